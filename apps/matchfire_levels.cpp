@@ -1,0 +1,2 @@
+// Placeholder entry point; replaced as the app is built.
+int main() { return 0; }
