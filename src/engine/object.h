@@ -1,0 +1,144 @@
+// Scene objects (name, tag, layer, shown flag, transform, hierarchy) and the component base.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/ref.h"
+
+namespace eng {
+
+class World;
+class Object;
+struct Routine;
+
+// A behaviour attached to a scene object. The world calls the hooks in its fixed frame order
+// (see world.h): awake once the object is fully built, start before its first frame while
+// shown, update every frame, lateUpdate after all per-frame work, onPressed when the player
+// presses on one of the object's colliders.
+class Component {
+ public:
+  virtual ~Component() = default;
+
+  Object& object() const { return *object_; }
+  World& world() const;
+  Lifetime& lifetime() { return life_; }
+  bool alive() const { return life_.alive(); }
+  bool awoken() const { return awoken_; }
+  bool started() const { return started_; }
+
+  virtual void awake() {}
+  virtual void start() {}
+  virtual void update() {}
+  virtual void lateUpdate() {}
+  virtual void onPressed() {}
+
+  bool enabled = true;
+
+  // Calls fn after delay seconds (never in the frame that scheduled it), by name so that it
+  // can be cancelled; repeats every `repeat` seconds when repeat > 0. Stops with the owner.
+  void invoke(const std::string& name, float delay, std::function<void()> fn, float repeat = 0);
+  void cancelInvoke(const std::string& name);
+  void cancelAllInvokes();
+  bool isInvoking(const std::string& name) const;
+  // Runs the routine at once up to its first wait; it resumes in later frames and ends with
+  // its owner.
+  void startRoutine(Routine routine);
+
+ private:
+  friend class Object;
+  friend class World;
+  Object* object_ = nullptr;
+  Lifetime life_;
+  bool awoken_ = false;
+  bool started_ = false;
+};
+
+// A scene object. Hidden objects are not drawn, are not met by rays and do no per-frame work.
+class Object {
+ public:
+  Object(World& world, std::string name);
+  ~Object();
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+
+  std::string name;
+  std::string tag;
+  int layer = 0;
+  bool dontDestroyOnLoad = false;
+
+  Vec3 localPosition{};
+  Vec3 localEuler{};  // degrees, as set; eulerAngles() reads them back in [0, 360)
+  Vec3 localScale{1, 1, 1};
+
+  World& world() const { return *world_; }
+  Lifetime& lifetime() { return life_; }
+  bool destroyed() const { return !life_.alive(); }
+
+  bool activeSelf() const { return active_; }
+  void setActive(bool shown) { active_ = shown; }
+  bool activeInHierarchy() const;
+
+  Object* parent() const { return parent_.get(); }
+  // Re-parents the object; with keepWorld the world position is kept.
+  void setParent(Object* parent, bool keepWorld = true);
+  const std::vector<Object*>& children() const { return children_; }
+  Object* findChild(const std::string& childName) const;
+
+  // World-space transform. Rotations compose through the parents; scale is applied per axis
+  // without shear (enough for the game's boxes and sticks).
+  Vec3 position() const;
+  void setPosition(Vec3 worldPosition);
+  Mat3 rotation() const;
+  Vec3 eulerAngles() const;  // world Euler angles in [0, 360) for rotations about one axis
+  void setEulerAngles(Vec3 worldEuler);
+  Vec3 lossyScale() const;
+  Vec3 forward() const { return rotation() * Vec3{0, 0, 1}; }
+  Vec3 transformPoint(Vec3 local) const;
+  Vec3 inverseTransformPoint(Vec3 worldPoint) const;
+
+  template <class T, class... Args>
+  T* addComponent(Args&&... args) {
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = c.get();
+    attach(std::move(c));
+    return raw;
+  }
+  template <class T>
+  T* getComponent() const {
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+  template <class T>
+  T* getComponentInChildren() const {
+    if (auto* t = getComponent<T>()) return t;
+    for (Object* ch : children_)
+      if (auto* t = ch->getComponentInChildren<T>()) return t;
+    return nullptr;
+  }
+  template <class T>
+  void getComponentsInChildren(std::vector<T*>& out) const {
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    for (Object* ch : children_) ch->getComponentsInChildren(out);
+  }
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+ private:
+  friend class World;
+  void attach(std::unique_ptr<Component> c);
+  void markDestroyed();
+
+  World* world_;
+  Lifetime life_;
+  bool active_ = true;
+  Ref<Object> parent_;
+  std::vector<Object*> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+};
+
+}  // namespace eng

@@ -1,0 +1,79 @@
+// Screen-space interface data: rectangles with anchors, canvas, text, image, button, slider.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/object.h"
+#include "engine/services/device.h"
+
+namespace eng {
+
+// A picture the front end draws procedurally, by name, at its native pixel size.
+struct Sprite {
+  std::string name;
+  int width = 64;
+  int height = 64;
+  Color tint{1, 1, 1, 1};
+};
+using SpritePtr = std::shared_ptr<const Sprite>;
+
+// Layout of a screen element inside its parent's rectangle, in canvas units.
+class RectTransform : public Component {
+ public:
+  Vec2 anchorMin{0.5f, 0.5f};
+  Vec2 anchorMax{0.5f, 0.5f};
+  Vec2 pivot{0.5f, 0.5f};
+  Vec2 sizeDelta{100, 100};
+  Vec2 anchoredPosition{};
+  float rotationZ() const { return object().localEuler.z; }
+};
+
+// The root of a screen-space tree; its pixel rectangle is the device screen.
+class Canvas : public Component {
+ public:
+  int sortOrder = 0;
+  Rect pixelRect() const;
+};
+
+class Text : public Component {
+ public:
+  std::string text;
+  float fontSize = 48;
+  Color color{1, 1, 1, 1};
+  enum class Align { Left, Center, Right } align = Align::Center;
+};
+
+class Image : public Component {
+ public:
+  SpritePtr sprite;
+  Color color{1, 1, 1, 1};
+};
+
+class Button : public Component {
+ public:
+  bool interactable = true;
+  std::vector<std::function<void()>> onClick;
+  void addListener(std::function<void()> fn) { onClick.push_back(std::move(fn)); }
+  void click() {
+    auto actions = onClick;  // an action may change the list (a scene load, a rewire)
+    for (auto& a : actions) a();
+  }
+};
+
+class Slider : public Component {
+ public:
+  float minValue = 0;
+  float maxValue = 1;
+  float value = 0;
+};
+
+// The rectangle of a screen element in screen pixels (x, y from the bottom-left), walking
+// the RectTransforms up to its canvas. Null-safe: an object outside a canvas gets {}.
+Rect screenRectOf(const Object& o);
+// The screen-space centre of an element, in pixels.
+Vec2 screenCenterOf(const Object& o);
+
+}  // namespace eng

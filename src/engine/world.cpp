@@ -1,0 +1,492 @@
+// The frame loop and everything it drives: scenes, starts, presses, schedules, routines, tweens.
+#include "engine/world.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace eng {
+
+// ---------------------------------------------------------------- tweens
+
+struct Tween::State {
+  Ref<Object> target;
+  float duration = 0;
+  float delay = 0;
+  int loops = 1;
+  Ease ease = Ease::OutQuad;
+  double elapsed = 0;
+  bool begun = false;
+  bool dead = false;
+  std::int64_t frameCreated = 0;
+  std::function<void()> capture;        // reads the start value when the tween begins
+  std::function<void(float)> apply;     // sets the value for eased progress 0..1
+  std::function<void()> finish;         // sets exactly the end value
+  std::function<void()> completed;      // the caller's completion callback
+};
+
+Tween& Tween::setEase(Ease e) {
+  if (auto s = state_.lock()) s->ease = e;
+  return *this;
+}
+Tween& Tween::setDelay(float seconds) {
+  if (auto s = state_.lock()) s->delay = seconds;
+  return *this;
+}
+Tween& Tween::setLoops(int loops) {
+  if (auto s = state_.lock()) s->loops = loops;
+  return *this;
+}
+Tween& Tween::onComplete(std::function<void()> fn) {
+  if (auto s = state_.lock()) s->completed = std::move(fn);
+  return *this;
+}
+void Tween::kill() {
+  if (auto s = state_.lock()) s->dead = true;
+}
+bool Tween::active() const {
+  auto s = state_.lock();
+  return s && !s->dead;
+}
+
+static float applyEase(Ease e, float t) {
+  if (e == Ease::Linear) return t;
+  return t * (2 - t);  // out-quad
+}
+
+// ---------------------------------------------------------------- world
+
+World::World(Services services) : services_(services) {}
+
+World::~World() {
+  for (auto& r : routines_)
+    if (r.handle) r.handle.destroy();
+  routines_.clear();
+  for (auto& o : objects_) o->markDestroyed();
+  colliders_.clear();
+  objects_.clear();
+}
+
+void World::setSceneBuilder(SceneBuilder builder, int sceneCount) {
+  builder_ = std::move(builder);
+  sceneCount_ = sceneCount;
+}
+
+void World::loadScene(int index) { pendingScene_ = index; }
+
+void World::step(double dt) {
+  dt_ = dt;
+  time_ += dt;
+  ++frame_;
+  if (pendingScene_) runSceneLoad();
+  if (services_.ads) services_.ads->update(static_cast<float>(dt));
+  runStarts();
+  dispatchPress();
+
+  std::vector<Ref<Component>> snapshot;
+  snapshot.reserve(objects_.size() * 2);
+  for (auto& o : objects_)
+    for (auto& c : o->components_) snapshot.emplace_back(c.get());
+  for (auto& r : snapshot) {
+    Component* c = r.get();
+    if (c && c->started_ && c->enabled && c->object().activeInHierarchy()) c->update();
+  }
+  runScheduled();
+  runRoutines();
+  runTweens();
+  for (auto& r : snapshot) {
+    Component* c = r.get();
+    if (c && c->started_ && c->enabled && c->object().activeInHierarchy()) c->lateUpdate();
+  }
+  freeDestroyed();
+}
+
+void World::runSceneLoad() {
+  int index = *pendingScene_;
+  pendingScene_.reset();
+  for (auto& o : objects_) {
+    if (o->destroyed()) continue;
+    // An object survives when it or its root is kept across loads.
+    const Object* root = o.get();
+    while (root->parent()) root = root->parent();
+    if (!root->dontDestroyOnLoad) o->markDestroyed();
+  }
+  freeDestroyed();
+  sceneIndex_ = index;
+  if (builder_) builder_(*this, index);
+  awakeNew();
+}
+
+void World::awakeNew() {
+  // awake may add further components; they are woken in the same pass.
+  for (std::size_t i = 0; i < newComponents_.size(); ++i) {
+    Component* c = newComponents_[i].get();
+    if (c && !c->awoken_) {
+      c->awoken_ = true;
+      c->awake();
+    }
+  }
+  newComponents_.clear();
+}
+
+void World::runStarts() {
+  std::vector<Ref<Component>> pending;
+  for (auto& o : objects_) {
+    if (!o->activeInHierarchy()) continue;
+    for (auto& c : o->components_)
+      if (!c->started_ && c->awoken_) pending.emplace_back(c.get());
+  }
+  for (auto& r : pending) {
+    Component* c = r.get();
+    if (c && !c->started_ && c->object().activeInHierarchy()) {
+      c->started_ = true;
+      c->start();
+    }
+  }
+}
+
+void World::dispatchPress() {
+  if (!input_.pressed) return;
+  Camera* cam = mainCamera();
+  if (!cam) return;
+  Ray ray = cam->screenPointToRay(input_.pointer);
+  auto hit = raycast(ray, 1e6f, kAllLayers);
+  if (!hit) return;
+  std::vector<Ref<Component>> targets;
+  for (auto& c : hit->object->components_) targets.emplace_back(c.get());
+  for (auto& r : targets)
+    if (Component* c = r.get(); c && c->enabled && c->started_) c->onPressed();
+}
+
+Object* World::createObject(const std::string& name, Object* parent) {
+  objects_.push_back(std::make_unique<Object>(*this, name));
+  Object* o = objects_.back().get();
+  if (parent) o->setParent(parent, false);
+  return o;
+}
+
+Object* World::instantiate(const Prefab& prefab, Vec3 position, Vec3 euler, Object* parent) {
+  Object* o = prefab.build(*this);
+  if (parent) o->setParent(parent, false);
+  o->setPosition(position);
+  o->setEulerAngles(euler);
+  awakeNew();
+  return o;
+}
+
+void World::destroy(Object* o, float delay) {
+  if (!o || o->destroyed()) return;
+  if (delay > 0) {
+    Ref<Object> ref(o);
+    // A delayed destroy is owned by the world itself, not by the object.
+    scheduled_.push_back({Ref<Component>(), "", time_ + delay, 0, frame_, scheduleOrder_++,
+                          [ref] {
+                            if (Object* t = ref.get()) t->markDestroyed();
+                          }});
+    return;
+  }
+  o->markDestroyed();
+}
+
+Object* World::find(const std::string& name) const {
+  for (auto& o : objects_)
+    if (!o->destroyed() && o->name == name) return o.get();
+  return nullptr;
+}
+
+std::vector<Object*> World::findWithTag(const std::string& tag) const {
+  std::vector<Object*> out;
+  for (auto& o : objects_)
+    if (!o->destroyed() && o->activeInHierarchy() && o->tag == tag) out.push_back(o.get());
+  return out;
+}
+
+void World::freeDestroyed() {
+  bool any = false;
+  for (auto& o : objects_)
+    if (o->destroyed()) {
+      any = true;
+      break;
+    }
+  if (!any) return;
+  for (auto& o : objects_) {
+    if (!o->destroyed()) continue;
+    if (Object* p = o->parent()) {
+      auto& ch = p->children_;
+      ch.erase(std::remove(ch.begin(), ch.end(), o.get()), ch.end());
+    }
+  }
+  // Routines of dead owners are dropped before their frames go away.
+  for (auto& r : routines_)
+    if (r.handle && !r.owner) {
+      r.handle.destroy();
+      r.handle = {};
+    }
+  std::erase_if(routines_, [](const RoutineEntry& r) { return !r.handle; });
+  std::erase_if(objects_, [](const std::unique_ptr<Object>& o) { return o->destroyed(); });
+}
+
+// ---------------------------------------------------------------- physics
+
+void World::registerCollider(Collider* c) { colliders_.push_back(c); }
+void World::unregisterCollider(Collider* c) {
+  colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), c), colliders_.end());
+}
+
+std::optional<RayHit> World::raycast(Vec3 origin, Vec3 direction, float maxDistance,
+                                     LayerMask mask) const {
+  ++raycasts_;
+  Vec3 dir = direction.normalized();
+  std::optional<RayHit> best;
+  for (Collider* c : colliders_) {
+    if (!c->alive() || !c->enabled) continue;
+    Object& o = c->object();
+    if (!(mask & layerBit(o.layer))) continue;
+    if (!o.activeInHierarchy()) continue;
+    auto d = c->intersect(origin, dir, maxDistance);
+    if (!d) continue;
+    if (c->contains(origin)) continue;
+    if (!best || *d < best->distance) best = RayHit{c, &o, *d, origin + dir * *d};
+  }
+  return best;
+}
+
+Camera* World::mainCamera() const {
+  for (auto& o : objects_)
+    if (!o->destroyed() && o->tag == "MainCamera" && o->activeInHierarchy())
+      if (auto* c = o->getComponent<Camera>()) return c;
+  return nullptr;
+}
+
+// ---------------------------------------------------------------- scheduling
+
+void World::schedule(Component* owner, const std::string& name, float delay, float repeat,
+                     std::function<void()> fn) {
+  scheduled_.push_back({Ref<Component>(owner), name, time_ + delay, repeat, frame_,
+                        scheduleOrder_++, std::move(fn)});
+}
+
+void World::cancelScheduled(Component* owner, const std::string& name) {
+  std::erase_if(scheduled_, [&](const Scheduled& s) {
+    return s.owner.get() == owner && (name.empty() || s.name == name);
+  });
+}
+
+bool World::isScheduled(const Component* owner, const std::string& name) const {
+  for (auto& s : scheduled_)
+    if (s.owner.get() == owner && s.name == name) return true;
+  return false;
+}
+
+bool World::anyScheduled(const std::string& name) const {
+  for (auto& s : scheduled_)
+    if (s.name == name && s.owner) return true;
+  return false;
+}
+
+void World::runScheduled() {
+  // Calls run in due order; a call scheduled during this pass waits for a later frame.
+  for (;;) {
+    std::size_t pick = scheduled_.size();
+    for (std::size_t i = 0; i < scheduled_.size(); ++i) {
+      auto& s = scheduled_[i];
+      if (s.frameScheduled >= frame_ || s.due > time_ + kTimeEpsilon) continue;
+      if (pick == scheduled_.size() || s.due < scheduled_[pick].due ||
+          (s.due == scheduled_[pick].due && s.order < scheduled_[pick].order))
+        pick = i;
+    }
+    if (pick == scheduled_.size()) break;
+    Scheduled s = std::move(scheduled_[pick]);
+    scheduled_.erase(scheduled_.begin() + static_cast<std::ptrdiff_t>(pick));
+    bool worldOwned = s.name.empty() && !s.owner.get();
+    Component* owner = s.owner.get();
+    if (!owner && !worldOwned) continue;  // its owner is gone
+    if (s.repeat > 0 && owner) {
+      scheduled_.push_back({s.owner, s.name, s.due + s.repeat, s.repeat, frame_,
+                            scheduleOrder_++, s.fn});
+    }
+    s.fn();
+  }
+  std::erase_if(scheduled_, [](const Scheduled& s) { return !s.owner && !s.name.empty(); });
+}
+
+void World::startRoutine(Component* owner, Routine r) {
+  auto h = r.release();
+  if (!h) return;
+  RoutineEntry e{Ref<Component>(owner), h, 0, frame_};
+  resumeRoutine(e);
+  if (e.handle) routines_.push_back(e);
+}
+
+void World::resumeRoutine(RoutineEntry& e) {
+  e.handle.promise().wait = {};
+  e.handle.resume();
+  if (e.handle.done()) {
+    e.handle.destroy();
+    e.handle = {};
+    return;
+  }
+  auto w = e.handle.promise().wait;
+  e.frameSuspended = frame_;
+  e.resumeAt = w.kind == RoutineWait::Kind::Seconds ? time_ + w.seconds : time_;
+}
+
+void World::runRoutines() {
+  // Resuming may start new routines; they were run up to their first wait already and wait
+  // for a later frame.
+  std::size_t count = routines_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!routines_[i].handle) continue;
+    if (!routines_[i].owner) {
+      routines_[i].handle.destroy();
+      routines_[i].handle = {};
+      continue;
+    }
+    if (routines_[i].frameSuspended >= frame_) continue;
+    if (routines_[i].resumeAt > time_ + kTimeEpsilon) continue;
+    RoutineEntry e = routines_[i];
+    routines_[i].handle = {};
+    resumeRoutine(e);
+    routines_[i] = e;
+  }
+  std::erase_if(routines_, [](const RoutineEntry& r) { return !r.handle; });
+}
+
+// ---------------------------------------------------------------- tweens
+
+Tween World::addTween(Object* target, float duration, std::function<void()> capture,
+                      std::function<void(float)> apply, std::function<void()> finish) {
+  auto s = std::make_shared<Tween::State>();
+  s->target = Ref<Object>(target);
+  s->duration = duration;
+  s->frameCreated = frame_;
+  s->capture = std::move(capture);
+  s->apply = std::move(apply);
+  s->finish = std::move(finish);
+  tweens_.push_back(s);
+  return Tween(s);
+}
+
+void World::runTweens() {
+  std::size_t count = tweens_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    auto s = tweens_[i];
+    if (s->dead) continue;
+    if (!s->target) {  // the target is gone: the tween dies with it, without a callback
+      s->dead = true;
+      continue;
+    }
+    if (s->frameCreated >= frame_) continue;
+    s->elapsed += dt_;
+    if (s->elapsed + kTimeEpsilon < s->delay) continue;
+    if (!s->begun) {
+      s->begun = true;
+      s->capture();
+    }
+    double t = s->duration > 0 ? (s->elapsed - s->delay) / s->duration : 1.0;
+    if (t + kTimeEpsilon < 1.0) {
+      s->apply(applyEase(s->ease, static_cast<float>(std::max(0.0, t))));
+      continue;
+    }
+    if (s->loops < 0 || s->loops > 1) {
+      // Restart from the start value; the overshoot carries into the next loop.
+      if (s->loops > 1) --s->loops;
+      double over = s->elapsed - s->delay - s->duration;
+      s->apply(0);
+      s->elapsed = s->delay + std::fmod(std::max(0.0, over), std::max(1e-6, double(s->duration)));
+      if (s->elapsed > s->delay) {
+        double t2 = (s->elapsed - s->delay) / s->duration;
+        s->apply(applyEase(s->ease, static_cast<float>(t2)));
+      }
+      continue;
+    }
+    s->finish();
+    s->dead = true;
+    if (s->completed) {
+      auto cb = std::move(s->completed);
+      cb();
+    }
+  }
+  std::erase_if(tweens_, [](const std::shared_ptr<Tween::State>& s) { return s->dead; });
+}
+
+Tween World::tweenMove(Object* o, Vec3 to, float duration) {
+  auto from = std::make_shared<Vec3>();
+  Ref<Object> r(o);
+  return addTween(
+      o, duration, [r, from] { *from = r->position(); },
+      [r, from, to](float t) { r->setPosition(lerp(*from, to, t)); },
+      [r, to] { r->setPosition(to); });
+}
+
+Tween World::tweenLocalMove(Object* o, Vec3 to, float duration) {
+  auto from = std::make_shared<Vec3>();
+  Ref<Object> r(o);
+  return addTween(
+      o, duration, [r, from] { *from = r->localPosition; },
+      [r, from, to](float t) { r->localPosition = lerp(*from, to, t); },
+      [r, to] { r->localPosition = to; });
+}
+
+Tween World::tweenRotate(Object* o, Vec3 eulerTo, float duration) {
+  auto from = std::make_shared<Vec3>();
+  Ref<Object> r(o);
+  return addTween(
+      o, duration, [r, from] { *from = r->localEuler; },
+      [r, from, eulerTo](float t) { r->localEuler = lerp(*from, eulerTo, t); },
+      [r, eulerTo] { r->localEuler = eulerTo; });
+}
+
+Tween World::tweenRotateBy(Object* o, Vec3 delta, float duration) {
+  auto from = std::make_shared<Vec3>();
+  Ref<Object> r(o);
+  return addTween(
+      o, duration, [r, from] { *from = r->localEuler; },
+      [r, from, delta](float t) { r->localEuler = *from + delta * t; },
+      // Lands exactly on the sum, brought into [0, 360), so quarter turns compare equal.
+      [r, from, delta] { r->localEuler = normalizeEuler(*from + delta); });
+}
+
+Tween World::tweenScale(Object* o, Vec3 to, float duration) {
+  auto from = std::make_shared<Vec3>();
+  Ref<Object> r(o);
+  return addTween(
+      o, duration, [r, from] { *from = r->localScale; },
+      [r, from, to](float t) { r->localScale = lerp(*from, to, t); },
+      [r, to] { r->localScale = to; });
+}
+
+Tween World::tweenColor(Object* owner, MaterialPtr m, Color to, float duration) {
+  auto from = std::make_shared<Color>();
+  return addTween(
+      owner, duration, [m, from] { *from = m->color; },
+      [m, from, to](float t) { m->color = lerp(*from, to, t); }, [m, to] { m->color = to; });
+}
+
+Tween World::tweenFloat(Object* owner, std::function<float()> get, std::function<void(float)> set,
+                        float to, float duration) {
+  auto from = std::make_shared<float>();
+  return addTween(
+      owner, duration, [get, from] { *from = get(); },
+      [set, from, to](float t) { set(lerp(*from, to, t)); }, [set, to] { set(to); });
+}
+
+void World::killTweens(Object* o) {
+  for (auto& s : tweens_)
+    if (s->target.get() == o) s->dead = true;
+}
+
+int World::activeTweenCount() const {
+  int n = 0;
+  for (auto& s : tweens_)
+    if (!s->dead && s->target) ++n;
+  return n;
+}
+
+// ---------------------------------------------------------------- log
+
+void World::log(const std::string& line) {
+  log_.push_back(line);
+  if (logEcho_) logEcho_(line);
+}
+
+}  // namespace eng

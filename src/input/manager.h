@@ -1,0 +1,35 @@
+// The input component: idle-hint counter, picking a match with the press ray, the quarter turn.
+#pragma once
+
+#include "engine/world.h"
+
+namespace mf {
+
+class Match;
+class GridController;
+class SoundManager;
+
+class Manager : public eng::Component {
+ public:
+  static eng::Ref<Manager> instance;
+
+  eng::Ref<Match> mainMatch;
+  eng::Ref<GridController> gridController;
+  eng::LayerMask mask = 0;  // layers of the matches' picking colliders (scene)
+  eng::Ref<SoundManager> soundManager;
+  eng::Vec3 turnVector{};
+  float timer = 0;
+  float tempTimer = 10;
+
+  void awake() override;
+  void start() override;
+  void update() override;
+  void HintActive();
+
+ private:
+  void RayControl();
+  void Win_FailControl();
+  void TurnEnd(Match* m);
+};
+
+}  // namespace mf

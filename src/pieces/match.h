@@ -1,0 +1,85 @@
+// The match piece: colour, orientation, cell, contact points and rays, readiness to burn,
+// contact indicators and the timed burn that spreads through a touching group.
+#pragma once
+
+#include <vector>
+
+#include "engine/world.h"
+
+namespace mf {
+
+class GridController;
+class EffectManager;
+class SoundManager;
+class Manager;
+class Match;
+
+// The objects shown at one burn step.
+struct MaskedObject {
+  std::vector<eng::Ref<eng::Object>> childMaskList;
+};
+// One burn direction: its burn steps in order.
+struct Mask {
+  std::vector<MaskedObject> mainMaskList;
+};
+
+// A contact point: casts the contact ray and tells the direction a neighbour's fire takes.
+class MatchPoint : public eng::Component {
+ public:
+  eng::Ref<Match> mainMatch;
+  int pointNumber = 0;
+  bool stoper = false;  // not consulted
+  void onPressed() override;
+};
+
+class Match : public eng::Component {
+ public:
+  std::vector<Mask> maskList;
+  std::vector<eng::Ref<MatchPoint>> matchPointList;
+  eng::Ref<EffectManager> effectManager;
+  eng::Vec3 effectPos{};
+  bool burn = false;
+  eng::Ref<eng::Object> burnObject;
+  eng::Ref<eng::Object> matchObject;
+  int gridNumber = 0;
+  eng::Ref<GridController> gridController;
+  bool clickOn = false;
+  bool donat = false;
+  eng::Ref<SoundManager> soundManager;
+  int selectedNumber = -1;
+  eng::Ref<Manager> manager;
+  bool rotating = false;
+  eng::Ref<eng::Renderer> rend;
+  int colorNumber = 0;
+  bool yatayKibrit = false;
+  std::vector<eng::Ref<eng::Renderer>> centerRendList;  // indexed like matchPointList
+  bool controlOn = false;
+  int endingDirection = 0;
+  float rotationYAxis = 0;
+  int counter = 0;
+  int activeDirection = 0;
+
+  // --- the piece (pieces/match.cpp)
+  void start() override;
+  void update() override;  // indicator upkeep
+  void CenterControl();
+  void SetColor(int colour, eng::MaterialPtr sideMaterial, eng::MaterialPtr frontMaterial);
+  void SetYatay();
+  void SetRotationVeriable();
+  std::vector<Match*> MatchHitList();
+  bool MinimumCountControl();
+  bool DirectionControl(const Match& target) const;
+  // The contact ray of contact point i: the contact point it meets, if any.
+  MatchPoint* ContactRay(int i) const;
+  float YAngle() const;  // the Y Euler angle in [0, 360)
+
+  // --- the burn (pieces/burn.cpp)
+  eng::Routine BurnMatch(int direction);
+
+ private:
+  void BurnedSpeed();
+  void BurnHitMatch();
+  void Removed();
+};
+
+}  // namespace mf

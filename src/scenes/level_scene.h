@@ -1,0 +1,22 @@
+// Builds a level scene from a level file: camera, cells, match template, managers, interface.
+#pragma once
+
+#include "board/level_data.h"
+#include "board/level_file.h"
+#include "engine/world.h"
+
+namespace mf {
+
+// Board geometry shared by the scene builder, the match template and the tests.
+constexpr float kCellSpacing = 2.4f;
+constexpr float kCameraSize = 18.17f;
+
+// The world position of cell g on a board of `rows` rows of eight (row 0 at the top).
+eng::Vec3 cellPosition(int g, int rows);
+
+void buildLevelScene(eng::World& world, const LevelFile& level, LevelDataSO* table);
+// Scene 0 (service start-up) and scene 1 (boot).
+void buildServiceScene(eng::World& world);
+void buildBootScene(eng::World& world);
+
+}  // namespace mf
