@@ -475,6 +475,12 @@ void World::killTweens(Object* o) {
     if (s->target.get() == o) s->dead = true;
 }
 
+bool World::isTweening(const Object* o) const {
+  for (auto& s : tweens_)
+    if (!s->dead && s->target.get() == o) return true;
+  return false;
+}
+
 int World::activeTweenCount() const {
   int n = 0;
   for (auto& s : tweens_)

@@ -142,6 +142,7 @@ class World {
   Tween tweenFloat(Object* owner, std::function<float()> get, std::function<void(float)> set,
                    float to, float duration);
   void killTweens(Object* o);
+  bool isTweening(const Object* o) const;  // a live tween targets the object
   int activeTweenCount() const;
 
   // --- scheduling (used by Component)

@@ -26,6 +26,8 @@ class Game {
 
   // Loads the first scene (0 runs the whole start-up) at the start of the next frame.
   void start(int scene);
+  // True when no match turns, burns, falls or drops in, no refill is due and no shuffle runs.
+  bool settled() const;
   // One frame of dt seconds.
   void step(double dt) { world_->step(dt); }
 

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs every test: once normally and once under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bash "$root/scripts/setup.sh"
+export SDL_VIDEODRIVER=offscreen
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+jobs=$(nproc)
+
+bash "$root/scripts/build.sh" release
+"$root/build/release/matchfire-levels" "$root/levels/build.json"
+ctest --test-dir "$root/build/release" --output-on-failure -j "$jobs"
+
+bash "$root/scripts/build.sh" asan
+ctest --test-dir "$root/build/asan" --output-on-failure -j "$jobs"

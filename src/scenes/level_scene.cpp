@@ -1,0 +1,351 @@
+// Builds a level scene from its level file: the camera, the cells, the board controller with
+// its scene values, the managers and the whole screen-space interface.
+#include "scenes/level_scene.h"
+
+#include "board/grid_controller.h"
+#include "effects/effect_manager.h"
+#include "effects/sound_manager.h"
+#include "flow/game_manager.h"
+#include "flow/ui_manager.h"
+#include "input/manager.h"
+#include "scenes/match_template.h"
+#include "scenes/palette.h"
+#include "scenes/resources.h"
+#include "scenes/screen_parts.h"
+
+namespace mf {
+
+using eng::Object;
+using eng::Vec2;
+using eng::Vec3;
+
+eng::Vec3 cellPosition(int g, int rows) {
+  int row = g / 8, col = g % 8;
+  float x = (static_cast<float>(col) - 3.5f) * kCellSpacing;
+  float z = (static_cast<float>(rows - 1) / 2 - static_cast<float>(row)) * kCellSpacing;
+  return {x, 0, z};
+}
+
+namespace {
+
+// Small helpers that lay out interface elements in canvas units (device pixels).
+struct Ui {
+  eng::World& w;
+
+  Object* rect(const std::string& name, Object* parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 size,
+               Vec2 pos, Vec2 pivot = {0.5f, 0.5f}) {
+    Object* o = w.createObject(name, parent);
+    o->layer = kLayerUI;
+    auto* rt = o->addComponent<eng::RectTransform>();
+    rt->anchorMin = anchorMin;
+    rt->anchorMax = anchorMax;
+    rt->sizeDelta = size;
+    rt->anchoredPosition = pos;
+    rt->pivot = pivot;
+    return o;
+  }
+  Object* at(const std::string& name, Object* parent, Vec2 anchor, Vec2 size, Vec2 pos,
+             Vec2 pivot = {0.5f, 0.5f}) {
+    return rect(name, parent, anchor, anchor, size, pos, pivot);
+  }
+  Object* stretch(const std::string& name, Object* parent) {
+    return rect(name, parent, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+  }
+  eng::Image* image(Object* o, const std::string& sprite, eng::Color color = {1, 1, 1, 1}) {
+    auto* img = o->addComponent<eng::Image>();
+    img->sprite = spriteNamed(w.resources(), sprite);
+    img->color = color;
+    return img;
+  }
+  eng::Text* text(Object* o, const std::string& s, float size, eng::Color color = {1, 1, 1, 1},
+                  eng::Text::Align align = eng::Text::Align::Center) {
+    auto* t = o->addComponent<eng::Text>();
+    t->text = s;
+    t->fontSize = size;
+    t->color = color;
+    t->align = align;
+    return t;
+  }
+  eng::Button* button(Object* o, const std::string& sprite, const std::string& caption,
+                      float fontSize = 56, eng::Color color = {1, 1, 1, 1}) {
+    image(o, sprite, color);
+    auto* b = o->addComponent<eng::Button>();
+    if (!caption.empty()) {
+      Object* label = stretch(o->name + "Text", o);
+      text(label, caption, fontSize, {1, 1, 1, 1});
+    }
+    return b;
+  }
+};
+
+constexpr eng::Color kInk{0.96f, 0.95f, 0.92f, 1};
+constexpr eng::Color kDim{0.02f, 0.03f, 0.06f, 0.72f};
+constexpr eng::Color kCard{0.16f, 0.18f, 0.25f, 1};
+constexpr eng::Color kAccent{0.93f, 0.55f, 0.18f, 1};
+constexpr eng::Color kCool{0.25f, 0.55f, 0.85f, 1};
+
+// The goal panel, the move box and the labels of the board controller.
+void buildHud(Ui& ui, Object* safe, GridController* gc, UIManager* um, const LevelFile& level) {
+  Object* settings = ui.at("SettingsButton", safe, {0, 1}, {130, 130}, {40, -40}, {0, 1});
+  um->settingsBtn = ui.button(settings, "gear", "");
+
+  Object* lvl = ui.at("LevelTitle", safe, {0.5f, 1}, {520, 110}, {0, -50}, {0.5f, 1});
+  um->lvlTxt = ui.text(lvl, "LEVEL 1", 66, kInk);
+
+  Object* money = ui.at("Money", safe, {1, 1}, {300, 110}, {-40, -50}, {1, 1});
+  ui.image(money, "topbar", {0, 0, 0, 0.35f});
+  Object* coin = ui.at("MoneyCoin", money, {0, 0.5f}, {80, 80}, {50, 0});
+  ui.image(coin, "coin");
+  Object* moneyLabel = ui.rect("InGameMoney", money, {0.3f, 0}, {1, 1}, {0, 0}, {0, 0});
+  um->inGameMoneyTxt = ui.text(moneyLabel, "0", 58, kInk);
+
+  // Goal widgets, hidden until the mission shows them.
+  Object* goals = ui.at("MatchUI", safe, {0.5f, 1}, {780, 210}, {-120, -190}, {0.5f, 1});
+  ui.image(goals, "panel", {0, 0, 0, 0.35f});
+  gc->matchUI = goals;
+  int n = level.goalWidgets;
+  float slot = n > 0 ? std::min(190.0f, 760.0f / static_cast<float>(n)) : 190;
+  for (int i = 0; i < n; ++i) {
+    float x = (static_cast<float>(i) - static_cast<float>(n - 1) / 2) * slot;
+    Object* wdg = ui.at("Goal_" + std::to_string(i), goals, {0.5f, 0.5f}, {150, 150}, {x, 10});
+    auto* goal = wdg->addComponent<GoalObject>();
+    goal->image = ui.image(wdg, "goal_0");
+    Object* count = ui.at("GoalText", wdg, {0.5f, 0}, {160, 70}, {0, -18});
+    goal->goalText = ui.text(count, "0", 52, kInk);
+    gc->goalObjectList.push_back(goal);
+  }
+
+  Object* moves = ui.at("MoveBox", safe, {0.5f, 1}, {230, 210}, {400, -190}, {0.5f, 1});
+  ui.image(moves, "movebox", {0, 0, 0, 0.35f});
+  Object* caption = ui.at("MovesCaption", moves, {0.5f, 1}, {220, 60}, {0, -40});
+  ui.text(caption, "MOVES", 38, {0.8f, 0.82f, 0.9f, 1});
+  Object* count = ui.at("MoveCount", moves, {0.5f, 0.5f}, {220, 110}, {0, -20});
+  gc->moveCountText = ui.text(count, "0", 92, kInk);
+
+  Object* lv = ui.at("LevelLabel", safe, {0, 0}, {320, 90}, {40, 235}, {0, 0});
+  gc->levelText = ui.text(lv, "Lv.1", 48, {0.8f, 0.82f, 0.9f, 1}, eng::Text::Align::Left);
+  Object* reset = ui.at("ResetButton", safe, {1, 0}, {130, 130}, {-40, 215}, {1, 0});
+  um->resetBtn = ui.button(reset, "restart", "");
+
+  Object* donat = ui.at("DonatUI", safe, {0.5f, 0.5f}, {10, 10}, {0, 0});
+  gc->donatUI = donat;
+}
+
+void buildWinPanel(Ui& ui, Object* canvas, GridController* gc, UIManager* um) {
+  Object* panel = ui.stretch("WinPanel", canvas);
+  ui.image(panel, "dim", kDim);
+  um->winPanel = panel;
+  Object* card = ui.at("WinCard", panel, {0.5f, 0.5f}, {900, 1150}, {0, 0});
+  ui.image(card, "card", kCard);
+  Object* title = ui.at("WinTitle", card, {0.5f, 0.5f}, {720, 200}, {0, 440});
+  um->winTxtImg = ui.image(title, "wintext_0");
+  Object* shine = ui.at("Shine", card, {0.5f, 0.5f}, {640, 640}, {0, 130});
+  ui.image(shine, "shine", {1, 0.9f, 0.5f, 0.8f});
+  um->shineImg = shine;
+  Object* emoji = ui.at("Emoji", card, {0.5f, 0.5f}, {260, 260}, {0, 130});
+  um->emojiImg = ui.image(emoji, "emoji_0");
+  Object* gain = ui.at("Gain", card, {0.5f, 0.5f}, {600, 110}, {0, -190});
+  um->gainTxt = ui.text(gain, "", 90, {1, 0.85f, 0.3f, 1});
+  Object* total = ui.at("Total", card, {0.5f, 0.5f}, {600, 80}, {40, -290});
+  gc->moneyText = ui.text(total, "0", 56, kInk);
+  Object* coin = ui.at("TotalCoin", card, {0.5f, 0.5f}, {70, 70}, {-120, -290});
+  ui.image(coin, "coin");
+  Object* next = ui.at("NextButton", card, {0.5f, 0.5f}, {480, 150}, {0, -440});
+  um->nextBtn = ui.button(next, "button", "NEXT", 64, kAccent);
+  for (int i = 0; i < 3; ++i) {
+    um->winTexts.push_back(spriteNamed(ui.w.resources(), "wintext_" + std::to_string(i)));
+    um->emojis.push_back(spriteNamed(ui.w.resources(), "emoji_" + std::to_string(i)));
+  }
+}
+
+void buildFailPanel(Ui& ui, Object* canvas, UIManager* um) {
+  Object* panel = ui.stretch("FailPanel", canvas);
+  ui.image(panel, "dim", kDim);
+  um->failPanel = panel;
+  Object* card = ui.at("FailCard", panel, {0.5f, 0.5f}, {900, 1000}, {0, 0});
+  ui.image(card, "card", kCard);
+  Object* title = ui.at("FailTitle", card, {0.5f, 0.5f}, {720, 200}, {0, 360});
+  um->failTxt = ui.image(title, "failtext_0");
+  Object* pic = ui.at("FailPicture", card, {0.5f, 0.5f}, {300, 300}, {0, 60});
+  um->failImg = ui.image(pic, "failimg_0");
+  Object* retry = ui.at("RetryButton", card, {0.5f, 0.5f}, {480, 150}, {0, -360});
+  um->rtBtn = ui.button(retry, "button", "RETRY", 64, kAccent);
+  um->failTextSprites.push_back(spriteNamed(ui.w.resources(), "failtext_0"));
+  um->failImgSprites.push_back(spriteNamed(ui.w.resources(), "failimg_0"));
+}
+
+void buildSettingsPanel(Ui& ui, Object* canvas, UIManager* um) {
+  Object* panel = ui.stretch("SettingsPanel", canvas);
+  ui.image(panel, "dim", kDim);
+  um->settingsPanel = panel;
+  Object* card = ui.at("SettingsCard", panel, {0.5f, 0.5f}, {860, 900}, {0, 0});
+  ui.image(card, "card", kCard);
+  Object* title = ui.at("SettingsTitle", card, {0.5f, 0.5f}, {600, 110}, {0, 330});
+  ui.text(title, "SETTINGS", 70, kInk);
+  auto row = [&](const std::string& name, const std::string& caption, float y,
+                 eng::Ref<eng::Button>& btn, eng::Ref<eng::Slider>& slider) {
+    Object* label = ui.at(name + "Label", card, {0.5f, 0.5f}, {360, 100}, {-170, y});
+    ui.text(label, caption, 56, kInk, eng::Text::Align::Left);
+    Object* b = ui.at(name + "Button", card, {0.5f, 0.5f}, {220, 110}, {220, y});
+    btn = ui.button(b, "button", "", 40, {0, 0, 0, 0});
+    Object* s = ui.stretch(name + "Toggle", b);
+    auto* sl = s->addComponent<eng::Slider>();
+    sl->value = 1;
+    slider = sl;
+  };
+  row("Sound", "SOUND", 150, um->soundBtn, um->soundToggle);
+  row("Vibration", "VIBRATION", 0, um->vibrationBtn, um->vibrationToggle);
+  Object* privacy = ui.at("PrivacyButton", card, {0.5f, 0.5f}, {480, 130}, {0, -200});
+  um->privacyBtn = ui.button(privacy, "button", "PRIVACY", 52, kCool);
+  Object* close = ui.at("CloseButton", card, {0.5f, 0.5f}, {110, 110}, {360, 380});
+  um->settingsCloseBtn = ui.button(close, "close", "");
+}
+
+// The first-turn hand and caption, pointing at the board's middle.
+void buildTutorialHint(Ui& ui, Object* safe, UIManager* um, const LevelFile& level) {
+  int target = level.tutorial && !level.tutorial->steps.empty() &&
+                       !level.tutorial->steps[0].gridNumberList.empty()
+                   ? level.tutorial->steps[0].gridNumberList[0]
+                   : (level.rows / 2) * 8 + 3;
+  Vec2 px = worldToCanvas(ui.w, cellPosition(target, level.rows));
+  Object* hand = ui.at("Hand", ui.w.find("Canvas"), {0, 0}, {170, 170}, {px.x + 40, px.y - 60});
+  ui.image(hand, "hand");
+  um->hand = hand;
+  Object* caption = ui.at("TutorialText", safe, {0.5f, 0}, {900, 100}, {0, 340});
+  um->tutorialText = ui.text(caption, "Tap a match to turn it", 56, kInk);
+}
+
+Object* makeEffect(eng::World& w, const std::string& name, const std::string& kind,
+                   float duration, eng::Color color) {
+  Object* o = w.createObject(name);
+  auto* p = o->addComponent<eng::ParticleEffect>();
+  p->kind = kind;
+  p->duration = duration;
+  p->color = color;
+  return o;
+}
+
+}  // namespace
+
+void buildLevelScene(eng::World& w, const LevelFile& level, LevelDataSO* table) {
+  auto& res = w.resources();
+  Ui ui{w};
+
+  Object* camObj = w.createObject("Main Camera");
+  camObj->tag = "MainCamera";
+  camObj->localPosition = {0, 100, 0};
+  camObj->localEuler = {90, 0, 0};
+  camObj->addComponent<eng::Camera>();
+
+  // Cells: a floor tile on the cell layer with its markers; floors alternate by cell number.
+  int cellCount = level.rows * 8;
+  std::vector<GridBox*> cells;
+  for (int g = 0; g < cellCount; ++g) {
+    Object* c = w.createObject("Grid_" + std::to_string(g));
+    c->layer = kLayerGrid;
+    c->localPosition = cellPosition(g, level.rows);
+    auto* r = c->addComponent<eng::Renderer>();
+    r->mesh = "floor";
+    r->castShadows = false;
+    r->meshScale = {2.3f, 0.2f, 2.3f};
+    r->materials = {res.material(g % 2 == 0 ? "one" : "two")};
+    auto* box = c->addComponent<eng::BoxCollider>();
+    box->center = {0, -0.5f, 0};
+    box->size = {2.3f, 0.4f, 2.3f};
+    auto* cell = c->addComponent<GridBox>();
+    cell->gridNumber = g;
+    cell->rend = r;
+    for (const char* marker : {"Selected", "PassiveSelected", "Gosterge"}) {
+      Object* m = w.createObject(marker, c);
+      m->localPosition = {0, 0.05f, 0};
+      auto* mr = m->addComponent<eng::Renderer>();
+      mr->mesh = "quad";
+      mr->castShadows = false;
+      mr->meshScale = {2.2f, 1, 2.2f};
+      mr->materials = {res.material("TempMat")};
+      if (std::string(marker) == "Selected") cell->selectedObject = m;
+      if (std::string(marker) == "PassiveSelected") cell->pasifSelectedObject = m;
+      if (std::string(marker) == "Gosterge") cell->gosterge = m;
+    }
+    cells.push_back(cell);
+  }
+
+  // The board controller and its scene values.
+  Object* gcObj = w.createObject("GridController");
+  auto* gc = gcObj->addComponent<GridController>();
+  for (GridBox* c : cells) gc->gridBoxList.push_back(c);
+  gc->matchObjectList.push_back(makeMatchTemplate());
+  gc->rotationList = level.rotationList;
+  gc->waiting = level.waiting;
+  gc->otoControl = level.otoControl;
+  gc->levelNumber = level.levelNumber;
+  for (const auto& m : level.missions) {
+    MatchMission mm;
+    mm.moveCount = m.moveCount;
+    mm.colorCount = m.colorCount;
+    mm.donat = m.donat;
+    for (const auto& g : m.matchGoals) mm.matchGoals.push_back({g.colorNumber, g.goal});
+    gc->missionList.push_back(mm);
+  }
+  for (int c = 0; c < kPaletteSize; ++c) {
+    gc->matList.push_back(res.material("Side_" + std::to_string(c)));
+    gc->matListFront.push_back(res.material("Front_" + std::to_string(c)));
+    gc->matchSpriteList.push_back(res.sprite("goal_" + std::to_string(c)));
+  }
+  for (int g = 0; g < cellCount; ++g) {
+    const LevelCell& lc = level.cells[static_cast<std::size_t>(g)];
+    gc->startMatchList.push_back(
+        {cellPosition(g, level.rows), {0, static_cast<float>(lc.angle), 0}, lc.colorNumber});
+  }
+  Object* tubes = w.createObject("Tubes");
+  gc->tubes = tubes;
+
+  Object* mgrObj = w.createObject("Manager");
+  auto* manager = mgrObj->addComponent<Manager>();
+  manager->mask = eng::layerBit(kLayerMatch);
+
+  Object* gmObj = w.createObject("GameManager");
+  auto* gm = gmObj->addComponent<GameManager>();
+  gm->LevelData = table;
+  gm->one = res.material("one");
+  gm->two = res.material("two");
+  Object* confetti = makeEffect(w, "Confetti", "confetti", 3.0f, {1, 1, 1, 1});
+  confetti->setParent(gmObj, false);
+  gm->confettiFX = confetti->getComponent<eng::ParticleEffect>();
+
+  w.createObject("SoundManager")->addComponent<SoundManager>();
+  auto* effects = w.createObject("EffectManager")->addComponent<EffectManager>();
+  effects->fireEffect = {"FireEffect", {}, [](eng::World& ww) {
+                           return makeEffect(ww, "FireEffect", "fire", 0.6f, {1, 0.55f, 0.1f, 1});
+                         }};
+  effects->startEffect = {"StarEffect", {}, [](eng::World& ww) {
+                            return makeEffect(ww, "StarEffect", "star", 3.0f, {1, 0.95f, 0.4f, 1});
+                          }};
+
+  // The screen-space interface.
+  Object* canvas = w.createObject("Canvas");
+  canvas->layer = kLayerUI;
+  canvas->addComponent<eng::Canvas>();
+  Object* safe = ui.stretch("SafeArea", canvas);
+  auto* um = w.createObject("UIManager")->addComponent<UIManager>();
+  um->isSettingsEnabled = level.isSettingsEnabled;
+  um->returnLevel = level.returnLevel;
+  buildHud(ui, safe, gc, um, level);
+  buildWinPanel(ui, canvas, gc, um);
+  buildFailPanel(ui, canvas, um);
+  buildSettingsPanel(ui, canvas, um);
+  um->settingsPanel->setActive(false);
+  if (level.hand) buildTutorialHint(ui, safe, um, level);
+  if (um->hand) um->hand->setActive(false);
+  if (um->tutorialText) um->tutorialText->object().setActive(false);
+
+  buildScreenParts(w, level, canvas, safe);
+}
+
+void buildServiceScene(eng::World& w) {
+  w.createObject("ServiceStartup")->addComponent<ServiceStartup>();
+}
+
+void buildBootScene(eng::World& w) { w.createObject("Load")->addComponent<Load>(); }
+
+}  // namespace mf
