@@ -35,9 +35,23 @@ class GameManager : public eng::Component {
   int GetLevelIndex() const { return currentLvlIndex; }
 };
 
+// Loads the level scene stored under "LevelIndex" (default 2). A stored number the build has
+// no level scene for is corrected first: one past the last scene (the game was closed between
+// the win of the last level and its completion report) goes where that report would have sent
+// play, `returnLevel` clamped into the level scenes; any other number goes to scene 2. The
+// corrected number is stored, so that the level scene's counters and its completion report
+// follow the scene that actually runs; the other counters are left alone. One debug line says
+// what was done.
+void LoadStoredLevel(eng::World& world, int returnLevel);
+
+// The scene number LoadStoredLevel loads for a stored "LevelIndex"; -1 when the build holds no
+// level scene at all.
+int PlayableLevelIndex(int stored, int sceneCount, int returnLevel);
+
 // The boot scene's only component: loads the stored level scene.
 class Load : public eng::Component {
  public:
+  int returnLevel = 5;  // where play goes on after the last level scene of the build
   void awake() override;
 };
 

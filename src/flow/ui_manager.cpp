@@ -1,0 +1,242 @@
+// The UI manager: level and money labels, win/fail panels, settings switches, the first-turn
+// hint and the level events reported to the analytics service.
+#include "flow/ui_manager.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+#include "board/grid_controller.h"
+#include "flow/game_manager.h"
+
+namespace mf {
+
+eng::Ref<UIManager> UIManager::instance;
+
+namespace {
+
+void show(const eng::Ref<eng::Object>& o, bool shown) {
+  if (o) o->setActive(shown);
+}
+
+}  // namespace
+
+void UIManager::awake() {
+  instance = this;
+}
+
+void UIManager::start() {
+  const auto& s = world().services();
+  // 1. never dim the screen; ask for 60 frames per second
+  if (s.device) {
+    s.device->setKeepAwake(true);
+    s.device->setTargetFrameRate(60);
+  }
+  // 2. buttons that leave the scene. The next button reports the win before it loads the next
+  // scene, so the stored scene number it reads is the one the report wrote; a second click
+  // must not report the win again.
+  eng::Ref<UIManager> self(this);
+  if (nextBtn)
+    nextBtn->addListener([self] {
+      UIManager* ui = self.get();
+      if (!ui) return;
+      if (!ui->completeReported_) {
+        ui->completeReported_ = true;
+        ui->_CallCompleteEvent();
+      }
+      ui->NextLevel();
+    });
+  if (rtBtn)
+    rtBtn->addListener([self] {
+      if (self) self->ResetLevel();
+    });
+  if (resetBtn)
+    resetBtn->addListener([self] {
+      if (self) self->ResetLevel();
+    });
+  // 3. settings
+  if (isSettingsEnabled) {
+    if (settingsBtn)
+      settingsBtn->addListener([self] {
+        if (self) show(self->settingsPanel, true);
+      });
+    const int vibration = s.store ? s.store->getInt("Vibration", 1) : 1;
+    if (vibrationToggle) vibrationToggle->value = static_cast<float>(vibration);
+    if (vibrationBtn)
+      vibrationBtn->addListener([self] {
+        if (self) self->ToggleVibration();
+      });
+    if (s.haptics && vibrationToggle) s.haptics->setEnabled(vibrationToggle->value == 1);
+    const int sound = s.store ? s.store->getInt("Sound", 1) : 1;
+    if (soundToggle) soundToggle->value = static_cast<float>(sound);
+    if (soundBtn)
+      soundBtn->addListener([self] {
+        if (self) self->ToggleAudio();
+      });
+    if (privacyBtn)
+      privacyBtn->addListener([self] {
+        if (self) self->Settings();
+      });
+  } else if (settingsBtn) {
+    settingsBtn->addListener([self] {
+      if (self) self->Settings();
+    });
+  }
+  if (settingsCloseBtn)
+    settingsCloseBtn->addListener([self] {
+      if (self) show(self->settingsPanel, false);
+    });
+  // 4. the win panel's shine turns a whole turn every 6 s, without end
+  if (shineImg)
+    world().tweenRotate(shineImg.get(), {0, 0, 360}, 6).setEase(eng::Ease::Linear).setLoops(-1);
+  // 5.
+  ResetUI();
+  GetTutorial();
+}
+
+void UIManager::ResetUI() {
+  levelStarted = false;
+  show(failPanel, false);
+  show(winPanel, false);
+  GameManager* gm = GameManager::instance.get();
+  currentLevel = gm ? gm->currentLvl : 0;
+  if (lvlTxt) lvlTxt->text = "LEVEL " + std::to_string(currentLevel);
+  currentLevelID = gm ? gm->currentLvlIndex : 0;
+  LevelStarted();
+}
+
+void UIManager::LevelStarted() {
+  if (levelStarted) return;
+  if (auto* a = world().services().analytics)
+    a->levelStarted(currentLevel, {{"original_level_id", currentLevelID}});
+  levelStarted = true;
+}
+
+void UIManager::TogglePanel(bool tg, int failID) {
+  (void)failID;  // the fail panel shows the pictures the scene gave it
+  const auto& s = world().services();
+  if (tg) {
+    if (!winTexts.empty() && s.random) {
+      const auto& sprite =
+          winTexts[static_cast<std::size_t>(s.random->range(0, static_cast<int>(winTexts.size())))];
+      if (winTxtImg) {
+        winTxtImg->sprite = sprite;
+        if (sprite)
+          if (auto* rt = winTxtImg->object().getComponent<eng::RectTransform>())
+            rt->sizeDelta = {static_cast<float>(sprite->width), static_cast<float>(sprite->height)};
+      }
+    }
+    if (!emojis.empty() && s.random) {
+      const auto& sprite =
+          emojis[static_cast<std::size_t>(s.random->range(0, static_cast<int>(emojis.size())))];
+      if (emojiImg) emojiImg->sprite = sprite;
+    }
+    startRoutine(OpenCanvas(true, 2));
+    if (s.haptics) s.haptics->play(eng::HapticPreset::Success);
+  } else {
+    startRoutine(OpenCanvas(false, 1));
+    if (s.haptics) s.haptics->play(eng::HapticPreset::Failure);
+    if (s.analytics)
+      s.analytics->levelFailed(currentLevel, {{"original_level_id", currentLevelID}});
+  }
+}
+
+eng::Routine UIManager::OpenCanvas(bool win, float wait) {
+  co_await eng::WaitSeconds{wait};
+  show(win ? winPanel : failPanel, true);
+}
+
+void UIManager::_CallCompleteEvent() {
+  int next = currentLevelID + 1;
+  if (next == world().sceneCount()) next = returnLevel;
+  const auto& s = world().services();
+  if (s.store) s.store->setInt("LevelIndex", next);
+  if (s.analytics)
+    s.analytics->levelCompleted(currentLevel, {{"original_level_id", currentLevelID}});
+}
+
+void UIManager::NextLevel() {
+  LoadStoredLevel(world(), returnLevel);
+}
+
+void UIManager::ResetLevel() {
+  world().loadScene(world().sceneIndex());
+}
+
+void UIManager::ToggleAudio() {
+  const auto& s = world().services();
+  const int v = s.store ? s.store->getInt("Sound", 1) : 1;
+  const float to = v == 1 ? 0.0f : 1.0f;
+  if (soundToggle) {
+    eng::Ref<eng::Slider> slider = soundToggle;
+    world().tweenFloat(
+        &soundToggle->object(), [slider] { return slider ? slider->value : 0.0f; },
+        [slider](float x) {
+          if (slider) slider->value = x;
+        },
+        to, 0.25f);
+  }
+  if (s.store) s.store->setInt("Sound", v == 1 ? 0 : 1);
+}
+
+void UIManager::ToggleVibration() {
+  const auto& s = world().services();
+  const int v = s.store ? s.store->getInt("Vibration", 1) : 1;
+  const float to = v == 1 ? 0.0f : 1.0f;
+  if (vibrationToggle) {
+    eng::Ref<eng::Slider> slider = vibrationToggle;
+    world().tweenFloat(
+        &vibrationToggle->object(), [slider] { return slider ? slider->value : 0.0f; },
+        [slider](float x) {
+          if (slider) slider->value = x;
+        },
+        to, 0.25f);
+  }
+  if (s.store) s.store->setInt("Vibration", v == 1 ? 0 : 1);
+  if (s.haptics) s.haptics->setEnabled(v != 1);
+}
+
+std::string UIManager::AmountText(float amount) {
+  if (amount == 0) return "0";  // also -0
+  if (std::isfinite(amount) && amount == std::trunc(amount) && std::fabs(amount) < 1e15f) {
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(amount));
+    if (ec == std::errc()) return std::string(buf, end);
+  }
+  char buf[64];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, amount);
+  if (ec != std::errc()) return "0";
+  return std::string(buf, end);
+}
+
+void UIManager::UpdateMoney(float amount) {
+  const std::string t = AmountText(amount);
+  if (inGameMoneyTxt) inGameMoneyTxt->text = t;
+  if (GridController* gc = GridController::instance.get())
+    if (gc->moneyText) gc->moneyText->text = t;
+}
+
+void UIManager::UpdateGainText(float amount) {
+  if (gainTxt) gainTxt->text = AmountText(amount);
+}
+
+void UIManager::Settings() {
+  if (auto* a = world().services().analytics) a->openPrivacyView();
+}
+
+void UIManager::GetTutorial() {
+  const auto& s = world().services();
+  if (!hand || !s.store || s.store->hasKey("Tutorial")) return;
+  hand->setActive(true);
+  if (tutorialText) tutorialText->object().setActive(true);
+}
+
+void UIManager::SetTutorial() {
+  const auto& s = world().services();
+  if (!hand || !s.store || s.store->hasKey("Tutorial")) return;
+  hand->setActive(false);
+  if (tutorialText) tutorialText->object().setActive(false);
+  s.store->setInt("Tutorial", 1);
+}
+
+}  // namespace mf
