@@ -34,13 +34,21 @@ struct Vec3 {
   }
 };
 
-inline float dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline float dot(Vec3 a, Vec3 b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 inline Vec3 cross(Vec3 a, Vec3 b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-inline Vec3 mul(Vec3 a, Vec3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
-inline Vec3 lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
-inline float lerp(float a, float b, float t) { return a + (b - a) * t; }
+inline Vec3 mul(Vec3 a, Vec3 b) {
+  return {a.x * b.x, a.y * b.y, a.z * b.z};
+}
+inline Vec3 lerp(Vec3 a, Vec3 b, float t) {
+  return a + (b - a) * t;
+}
+inline float lerp(float a, float b, float t) {
+  return a + (b - a) * t;
+}
 
 // Vector equality that tolerates rounding: the squared distance is below 1e-10.
 inline bool approxEqual(Vec3 a, Vec3 b) {
@@ -67,9 +75,7 @@ struct Mat3 {
   Vec3 c0{1, 0, 0}, c1{0, 1, 0}, c2{0, 0, 1};
   Vec3 operator*(Vec3 v) const { return c0 * v.x + c1 * v.y + c2 * v.z; }
   Mat3 operator*(const Mat3& o) const { return {(*this) * o.c0, (*this) * o.c1, (*this) * o.c2}; }
-  Mat3 transposed() const {
-    return {{c0.x, c1.x, c2.x}, {c0.y, c1.y, c2.y}, {c0.z, c1.z, c2.z}};
-  }
+  Mat3 transposed() const { return {{c0.x, c1.x, c2.x}, {c0.y, c1.y, c2.y}, {c0.z, c1.z, c2.z}}; }
 };
 
 constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
@@ -78,10 +84,26 @@ constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
 inline void sinCosDeg(float deg, float& s, float& c) {
   float m = std::fmod(deg, 360.0f);
   if (m < 0) m += 360.0f;
-  if (m == 0) { s = 0; c = 1; return; }
-  if (m == 90) { s = 1; c = 0; return; }
-  if (m == 180) { s = 0; c = -1; return; }
-  if (m == 270) { s = -1; c = 0; return; }
+  if (m == 0) {
+    s = 0;
+    c = 1;
+    return;
+  }
+  if (m == 90) {
+    s = 1;
+    c = 0;
+    return;
+  }
+  if (m == 180) {
+    s = 0;
+    c = -1;
+    return;
+  }
+  if (m == 270) {
+    s = -1;
+    c = 0;
+    return;
+  }
   s = std::sin(deg * kDegToRad);
   c = std::cos(deg * kDegToRad);
 }

@@ -7,18 +7,26 @@
 
 namespace eng {
 
-World& Component::world() const { return object_->world(); }
+World& Component::world() const {
+  return object_->world();
+}
 
 void Component::invoke(const std::string& name, float delay, std::function<void()> fn,
                        float repeat) {
   world().schedule(this, name, delay, repeat, std::move(fn));
 }
-void Component::cancelInvoke(const std::string& name) { world().cancelScheduled(this, name); }
-void Component::cancelAllInvokes() { world().cancelScheduled(this, ""); }
+void Component::cancelInvoke(const std::string& name) {
+  world().cancelScheduled(this, name);
+}
+void Component::cancelAllInvokes() {
+  world().cancelScheduled(this, "");
+}
 bool Component::isInvoking(const std::string& name) const {
   return object_->world().isScheduled(this, name);
 }
-void Component::startRoutine(Routine routine) { world().startRoutine(this, std::move(routine)); }
+void Component::startRoutine(Routine routine) {
+  world().startRoutine(this, std::move(routine));
+}
 
 Object::Object(World& world, std::string n) : name(std::move(n)), world_(&world) {}
 
@@ -63,7 +71,9 @@ Vec3 Object::lossyScale() const {
   return localScale;
 }
 
-Vec3 Object::transformPoint(Vec3 local) const { return position() + rotation() * mul(lossyScale(), local); }
+Vec3 Object::transformPoint(Vec3 local) const {
+  return position() + rotation() * mul(lossyScale(), local);
+}
 
 Vec3 Object::inverseTransformPoint(Vec3 wp) const {
   Vec3 d = rotation().transposed() * (wp - position());

@@ -9,7 +9,9 @@
 
 namespace eng {
 
-void Collider::awake() { world().registerCollider(this); }
+void Collider::awake() {
+  world().registerCollider(this);
+}
 Collider::~Collider() {
   if (awoken()) world().unregisterCollider(this);
 }
@@ -51,7 +53,8 @@ std::optional<float> BoxCollider::intersect(Vec3 origin, Vec3 dir, float maxDist
   Vec3 ld = rt * dir;
   Vec3 half{std::fabs(size.x * s.x) / 2, std::fabs(size.y * s.y) / 2, std::fabs(size.z * s.z) / 2};
   float tmin = 0, tmax = maxDistance;
-  const float os[3] = {lo.x, lo.y, lo.z}, ds[3] = {ld.x, ld.y, ld.z}, hs[3] = {half.x, half.y, half.z};
+  const float os[3] = {lo.x, lo.y, lo.z}, ds[3] = {ld.x, ld.y, ld.z},
+              hs[3] = {half.x, half.y, half.z};
   for (int i = 0; i < 3; ++i) {
     if (std::fabs(ds[i]) < 1e-12f) {
       if (os[i] < -hs[i] || os[i] > hs[i]) return std::nullopt;
@@ -70,7 +73,8 @@ bool BoxCollider::contains(Vec3 p) const {
   Object& o = object();
   Vec3 s = o.lossyScale();
   Vec3 l = o.rotation().transposed() * (p - o.transformPoint(center));
-  return std::fabs(l.x) <= std::fabs(size.x * s.x) / 2 && std::fabs(l.y) <= std::fabs(size.y * s.y) / 2 &&
+  return std::fabs(l.x) <= std::fabs(size.x * s.x) / 2 &&
+         std::fabs(l.y) <= std::fabs(size.y * s.y) / 2 &&
          std::fabs(l.z) <= std::fabs(size.z * s.z) / 2;
 }
 

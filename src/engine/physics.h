@@ -9,7 +9,9 @@
 namespace eng {
 
 using LayerMask = std::uint32_t;
-constexpr LayerMask layerBit(int layer) { return LayerMask{1} << layer; }
+constexpr LayerMask layerBit(int layer) {
+  return LayerMask{1} << layer;
+}
 constexpr LayerMask kAllLayers = ~LayerMask{0};
 
 class Collider : public Component {

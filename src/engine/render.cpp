@@ -10,6 +10,8 @@ void ParticleEffect::play() {
   ++playCount_;
 }
 
-bool ParticleEffect::playing() const { return world().time() - startTime_ < duration; }
+bool ParticleEffect::playing() const {
+  return world().time() - startTime_ < duration;
+}
 
 }  // namespace eng

@@ -18,10 +18,10 @@ struct Tween::State {
   bool begun = false;
   bool dead = false;
   std::int64_t frameCreated = 0;
-  std::function<void()> capture;        // reads the start value when the tween begins
-  std::function<void(float)> apply;     // sets the value for eased progress 0..1
-  std::function<void()> finish;         // sets exactly the end value
-  std::function<void()> completed;      // the caller's completion callback
+  std::function<void()> capture;     // reads the start value when the tween begins
+  std::function<void(float)> apply;  // sets the value for eased progress 0..1
+  std::function<void()> finish;      // sets exactly the end value
+  std::function<void()> completed;   // the caller's completion callback
 };
 
 Tween& Tween::setEase(Ease e) {
@@ -71,7 +71,9 @@ void World::setSceneBuilder(SceneBuilder builder, int sceneCount) {
   sceneCount_ = sceneCount;
 }
 
-void World::loadScene(int index) { pendingScene_ = index; }
+void World::loadScene(int index) {
+  pendingScene_ = index;
+}
 
 void World::step(double dt) {
   dt_ = dt;
@@ -178,8 +180,7 @@ void World::destroy(Object* o, float delay) {
   if (delay > 0) {
     Ref<Object> ref(o);
     // A delayed destroy is owned by the world itself, not by the object.
-    scheduled_.push_back({Ref<Component>(), "", time_ + delay, 0, frame_, scheduleOrder_++,
-                          [ref] {
+    scheduled_.push_back({Ref<Component>(), "", time_ + delay, 0, frame_, scheduleOrder_++, [ref] {
                             if (Object* t = ref.get()) t->markDestroyed();
                           }});
     return;
@@ -227,7 +228,9 @@ void World::freeDestroyed() {
 
 // ---------------------------------------------------------------- physics
 
-void World::registerCollider(Collider* c) { colliders_.push_back(c); }
+void World::registerCollider(Collider* c) {
+  colliders_.push_back(c);
+}
 void World::unregisterCollider(Collider* c) {
   colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), c), colliders_.end());
 }
@@ -301,8 +304,8 @@ void World::runScheduled() {
     Component* owner = s.owner.get();
     if (!owner && !worldOwned) continue;  // its owner is gone
     if (s.repeat > 0 && owner) {
-      scheduled_.push_back({s.owner, s.name, s.due + s.repeat, s.repeat, frame_,
-                            scheduleOrder_++, s.fn});
+      scheduled_.push_back(
+          {s.owner, s.name, s.due + s.repeat, s.repeat, frame_, scheduleOrder_++, s.fn});
     }
     s.fn();
   }
@@ -383,7 +386,7 @@ void World::runTweens() {
       s->capture();
     }
     double t = s->duration > 0 ? (s->elapsed - s->delay) / s->duration : 1.0;
-    if (t + kTimeEpsilon < 1.0) {
+    if (s->elapsed - s->delay + kTimeEpsilon < s->duration) {
       s->apply(applyEase(s->ease, static_cast<float>(std::max(0.0, t))));
       continue;
     }

@@ -133,9 +133,9 @@ class World {
   Camera* mainCamera() const;  // the first shown camera on an object tagged "MainCamera"
 
   // --- tweens
-  Tween tweenMove(Object* o, Vec3 to, float duration);        // world position
-  Tween tweenLocalMove(Object* o, Vec3 to, float duration);   // local position
-  Tween tweenRotate(Object* o, Vec3 eulerTo, float duration); // Euler angles, taken as written
+  Tween tweenMove(Object* o, Vec3 to, float duration);         // world position
+  Tween tweenLocalMove(Object* o, Vec3 to, float duration);    // local position
+  Tween tweenRotate(Object* o, Vec3 eulerTo, float duration);  // Euler angles, taken as written
   Tween tweenRotateBy(Object* o, Vec3 eulerDelta, float duration);  // adds to the angles
   Tween tweenScale(Object* o, Vec3 to, float duration);
   Tween tweenColor(Object* owner, MaterialPtr material, Color to, float duration);
@@ -216,7 +216,8 @@ class World {
   mutable std::int64_t raycasts_ = 0;
 };
 
-// Same-frame tolerance for comparing accumulated frame time with a due time.
-constexpr double kTimeEpsilon = 1e-9;
+// Tolerance for comparing accumulated frame time with a due time: delays arrive as 32-bit
+// floats (0.2f is a hair above 0.2), far finer than any frame.
+constexpr double kTimeEpsilon = 1e-6;
 
 }  // namespace eng

@@ -15,8 +15,7 @@ Game::Game(eng::Services services, std::vector<LevelFile> levels, LevelDataSO ta
       table_(shippedTable_),
       world_(std::make_unique<eng::World>(services)) {
   loadGameResources(world_->resources());
-  world_->setSceneBuilder([this](eng::World& w, int index) { buildScene(w, index); },
-                          sceneCount());
+  world_->setSceneBuilder([this](eng::World& w, int index) { buildScene(w, index); }, sceneCount());
 }
 
 Game::~Game() = default;

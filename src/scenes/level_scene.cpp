@@ -215,8 +215,8 @@ void buildTutorialHint(Ui& ui, Object* safe, UIManager* um, const LevelFile& lev
   um->tutorialText = ui.text(caption, "Tap a match to turn it", 56, kInk);
 }
 
-Object* makeEffect(eng::World& w, const std::string& name, const std::string& kind,
-                   float duration, eng::Color color) {
+Object* makeEffect(eng::World& w, const std::string& name, const std::string& kind, float duration,
+                   eng::Color color) {
   Object* o = w.createObject(name);
   auto* p = o->addComponent<eng::ParticleEffect>();
   p->kind = kind;
@@ -346,6 +346,8 @@ void buildServiceScene(eng::World& w) {
   w.createObject("ServiceStartup")->addComponent<ServiceStartup>();
 }
 
-void buildBootScene(eng::World& w) { w.createObject("Load")->addComponent<Load>(); }
+void buildBootScene(eng::World& w) {
+  w.createObject("Load")->addComponent<Load>();
+}
 
 }  // namespace mf

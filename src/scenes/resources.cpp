@@ -5,7 +5,9 @@
 
 namespace mf {
 
-static eng::Color toColor(PaletteColor p) { return {p.r, p.g, p.b, p.a}; }
+static eng::Color toColor(PaletteColor p) {
+  return {p.r, p.g, p.b, p.a};
+}
 
 eng::SpritePtr spriteNamed(eng::Resources& res, const std::string& name, int width, int height,
                            eng::Color tint) {

@@ -79,7 +79,9 @@ void TestGame::frames(int n) {
   for (int i = 0; i < n; ++i) stepFrame();
 }
 
-void TestGame::seconds(double sec) { frames(static_cast<int>(std::ceil(sec * 60 - 1e-9))); }
+void TestGame::seconds(double sec) {
+  frames(static_cast<int>(std::ceil(sec * 60 - 1e-9)));
+}
 
 eng::Vec2 TestGame::screenOf(int g) {
   eng::Vec3 p = cell(g).object().position();
