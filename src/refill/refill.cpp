@@ -1,0 +1,158 @@
+// The refill: the gravity pass that lets matches fall into emptied cells, the new matches that
+// drop in from the spawn line into every cell still empty, their landing and their turn draw.
+#include <cmath>
+#include <string>
+
+#include "board/grid_controller.h"
+#include "pieces/match.h"
+
+namespace mf {
+
+namespace {
+
+constexpr float kSpawnZ = 20;         // new matches start on this line
+constexpr float kFallSeconds = 0.1f;  // one row of fall
+constexpr float kDropSecondsPerUnit = 0.025f;
+constexpr float kDropStagger = 0.05f;  // start delay added after every new match
+
+// The match piece of a copy of the match template.
+Match* matchOf(eng::Object* o) {
+  if (!o) return nullptr;
+  if (auto* m = o->getComponent<Match>()) return m;
+  return o->getComponentInChildren<Match>();
+}
+
+eng::MaterialPtr materialAt(const std::vector<eng::MaterialPtr>& list, int i) {
+  return i >= 0 && i < static_cast<int>(list.size()) ? list[static_cast<std::size_t>(i)] : nullptr;
+}
+
+}  // namespace
+
+void GridController::PositionControl() {
+  // Levels are refused at load time without these; a scene built by hand may still lack them.
+  if (matchObjectList.empty() || rotationList.size() < 4) {
+    world().log("refill skipped: no match template or fewer than four rotations");
+    return;
+  }
+
+  burnControlActive = false;
+  const int cellCount = static_cast<int>(gridBoxList.size());
+  // Move the first match that can fall one row, then start over from the first match, until a
+  // whole pass moves nothing. A match falling several rows gets one move per row.
+  for (;;) {
+    bool moved = false;
+    for (const eng::Ref<Match>& ref : sceneMatchList) {
+      Match* m = ref.get();
+      if (!m) continue;
+      const int g = m->gridNumber;
+      const int t = g + 8;
+      if (g < 0 || t >= cellCount) continue;
+      GridBox* below = gridBoxList[static_cast<std::size_t>(t)].get();
+      if (!below || below->isFull || below->activeMatch) continue;
+
+      if (GridBox* from = gridBoxList[static_cast<std::size_t>(g)].get()) {
+        from->isFull = false;
+        from->activeMatch = nullptr;
+        from->match = nullptr;
+      }
+      m->gridNumber = t;
+      below->isFull = true;
+      below->activeMatch = m;
+      below->match = m;
+      const eng::Vec3 p = below->object().position();
+      world().tweenMove(&m->object(), {p.x, 0, p.z}, kFallSeconds).setEase(eng::Ease::Linear);
+      moved = true;
+      break;
+    }
+    if (!moved) break;
+  }
+
+  delay = 0;
+  activeDownCount = 0;
+  AddNewMatch();
+}
+
+void GridController::AddNewMatch() {
+  const eng::Prefab& tmpl = matchObjectList[0];
+  for (;;) {
+    // The empty cell with the highest number: the bottom row first, right to left.
+    int g = static_cast<int>(gridBoxList.size()) - 1;
+    for (; g >= 0; --g) {
+      GridBox* c = gridBoxList[static_cast<std::size_t>(g)].get();
+      if (c && !c->isFull) break;
+    }
+    if (g < 0) {
+      burnControlActive = true;
+      return;
+    }
+    GridBox* cell = gridBoxList[static_cast<std::size_t>(g)].get();
+
+    ++activeDownCount;
+    const eng::Vec3 p = cell->object().position();
+    const float a = GetRotation(cell);
+    eng::Object* copy = world().instantiate(tmpl, {p.x, 0, kSpawnZ}, tmpl.euler);
+    copy->localEuler = {0, a, 0};
+    Match* m = matchOf(copy);
+    if (!m) {
+      // A template without a match piece cannot fill the board; stop here and leave the scan
+      // running rather than waiting for landings that never come.
+      world().destroy(copy);
+      --activeDownCount;
+      burnControlActive = true;
+      return;
+    }
+    sceneMatchList.emplace_back(m);
+    m->gridNumber = g;
+    cell->isFull = true;
+
+    const int c = ChooseColor(g);
+    if (c == -1) world().log("  !!!!!! PROBLEM");
+    CheckColor(g, c, copy);
+    // A colour outside the material lists keeps the template's look instead of empty slots.
+    if (c >= 0 && c < static_cast<int>(matList.size()))
+      m->SetColor(c, materialAt(matList, c), materialAt(matListFront, c));
+    cell->match = m;
+
+    const float duration = kDropSecondsPerUnit * std::fabs(kSpawnZ - p.z);
+    eng::Ref<GridController> self(this);
+    eng::Ref<Match> dropped(m);
+    world()
+        .tweenMove(copy, {p.x, 0, p.z}, duration)
+        .setEase(eng::Ease::Linear)
+        .setDelay(delay)
+        .onComplete([self, dropped] {
+          // Landed: the match settles in its cell and may burn from now on.
+          GridController* gc = self.get();
+          Match* lm = dropped.get();
+          if (!gc || !lm) return;
+          const int n = lm->gridNumber;
+          if (n >= 0 && n < static_cast<int>(gc->gridBoxList.size()))
+            if (GridBox* home = gc->gridBoxList[static_cast<std::size_t>(n)].get())
+              home->activeMatch = lm;
+          lm->clickOn = true;
+          gc->EndDown();
+        });
+    delay += kDropStagger;
+  }
+}
+
+void GridController::EndDown() {
+  --activeDownCount;
+  if (activeDownCount <= 0) burnControlActive = true;
+}
+
+float GridController::GetRotation(GridBox* /*controlGrid*/) {
+  auto at = [this](int k) {
+    return k >= 0 && k < static_cast<int>(rotationList.size())
+               ? rotationList[static_cast<std::size_t>(k)]
+               : 0.0f;
+  };
+  eng::Random* random = world().services().random;
+  if (!random) return at(0);
+  // The common pair is drawn first, even when the rarer pair is returned.
+  const float common = at(random->range(0, 2));
+  if (random->range(0, 100) > 24) return common;
+  return at(random->range(2, 4));
+}
+
+}  // namespace mf
