@@ -1,0 +1,40 @@
+// The advert manager: the first one of the run stays across scene loads, later ones remove
+// themselves; the banner is requested once, when the advert service reports that it started.
+#include "flow/ad_manager.h"
+
+namespace mf {
+
+eng::Ref<AdManager> AdManager::instance;
+
+void AdManager::awake() {
+  object().dontDestroyOnLoad = true;
+  if (instance) {
+    world().destroy(&object());
+    return;
+  }
+  instance = this;
+  // The service accepts a banner request only once it has started; it calls back once.
+  if (eng::IAds* ads = world().services().ads) {
+    eng::Ref<AdManager> self(this);
+    ads->setOnStarted([self] {
+      if (AdManager* m = self.get()) m->OnSdkInit();
+    });
+  }
+}
+
+void AdManager::OnSdkInit() {
+  if (bannerCanvasPrefab.build) {
+    eng::Object* canvasCopy =
+        world().instantiate(bannerCanvasPrefab, eng::Vec3{}, bannerCanvasPrefab.euler);
+    canvasCopy->dontDestroyOnLoad = true;
+    bannerCanvas = canvasCopy;
+  }
+  const eng::Services& s = world().services();
+  if (s.ads) s.ads->loadBanner(true);
+  if (s.analytics) {
+    const int level = s.store ? s.store->getInt("LEVEL", 1) : 1;
+    s.analytics->custom("banner_load_called", level, {});
+  }
+}
+
+}  // namespace mf
