@@ -1,7 +1,13 @@
 // Adds the tutorial manager and the level's extras to a level scene.
 #include "scenes/screen_parts.h"
 
+#include <algorithm>
+
+#include "board/grid_controller.h"
+#include "flow/screen_setup.h"
+#include "flow/tutorial_manager.h"
 #include "scenes/level_scene.h"
+#include "scenes/resources.h"
 
 namespace mf {
 
@@ -13,12 +19,57 @@ eng::Vec2 worldToCanvas(const eng::World& w, eng::Vec3 p) {
   return {hw > 0 ? (p.x / (2 * hw) + 0.5f) * W : 0, (p.z / (2 * kCameraSize) + 0.5f) * H};
 }
 
+namespace {
+bool hasExtra(const LevelFile& level, const char* name) {
+  return std::find(level.extras.begin(), level.extras.end(), name) != level.extras.end();
+}
+
+// One hand per tutorial step, pointing at the step's first cell; hidden until it opens.
+void buildTutorialManager(eng::World& w, const LevelFile& level, eng::Object* canvas) {
+  auto* tm = w.createObject("TutorialManager")->addComponent<TutorialManager>();
+  tm->tutorialNumber = level.tutorial->tutorialNumber;
+  int step = 0;
+  for (const auto& s : level.tutorial->steps) {
+    GridMain gm;
+    gm.gridNumberList = s.gridNumberList;
+    for (int g : s.gridNumberList) {
+      const LevelCell& c = level.cells[static_cast<std::size_t>(g)];
+      gm.gridDesigns.push_back({c.colorNumber, g, {0, static_cast<float>(c.angle), 0}});
+    }
+    tm->gridMains.push_back(gm);
+    eng::Object* hand = w.createObject("TutorialHand_" + std::to_string(step++), canvas);
+    hand->layer = kLayerUI;
+    auto* rt = hand->addComponent<eng::RectTransform>();
+    rt->anchorMin = rt->anchorMax = {0, 0};
+    rt->sizeDelta = {170, 170};
+    rt->pivot = {0.2f, 0.9f};
+    if (!s.gridNumberList.empty())
+      rt->anchoredPosition = worldToCanvas(w, cellPosition(s.gridNumberList[0], level.rows));
+    auto* img = hand->addComponent<eng::Image>();
+    img->sprite = spriteNamed(w.resources(), "hand");
+    hand->setActive(false);
+    tm->handList.push_back(hand);
+  }
+}
+}  // namespace
+
 void buildScreenParts(eng::World& w, const LevelFile& level, eng::Object* canvas,
                       eng::Object* safeArea) {
-  (void)w;
-  (void)level;
-  (void)canvas;
-  (void)safeArea;
+  if (level.tutorial) buildTutorialManager(w, level, canvas);
+  ScreenSetup setup;
+  setup.canvas = canvas;
+  if (hasExtra(level, "SafeAreaScript")) setup.safePanel = safeArea;
+  if (hasExtra(level, "BannerUI")) {
+    setup.bannerStrip = w.createObject("BannerStrip", canvas);
+    setup.bannerStrip->layer = kLayerUI;
+  }
+  if (hasExtra(level, "C_CoinExplotion")) {
+    setup.coinHolder = w.createObject("CoinExplotion", canvas);
+    setup.coinHolder->layer = kLayerUI;
+    setup.wordElmasParent = w.find("MoneyCoin");
+  }
+  setup.advertManager = hasExtra(level, "AdManager");
+  addScreenComponents(w, setup);
 }
 
 }  // namespace mf
