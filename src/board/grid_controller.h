@@ -126,6 +126,7 @@ class GridController : public eng::Component {
   void SettingsButton();
 
  private:
+  void BurnControl();  // the automatic burn scan (pieces/burn_control.cpp)
   void CreateScene();
   void AddNewMatch();
   template <class T>

@@ -72,14 +72,20 @@ class Match : public eng::Component {
   // The contact ray of contact point i: the contact point it meets, if any.
   MatchPoint* ContactRay(int i) const;
   float YAngle() const;  // the Y Euler angle in [0, 360)
+  // centerRendList[i] exists and is shown.
+  bool IndicatorShown(std::size_t i) const;
 
   // --- the burn (pieces/burn.cpp)
   eng::Routine BurnMatch(int direction);
+  // maskList has an entry (a step sequence) for the direction number.
+  bool HasDirection(int direction) const;
 
  private:
   void BurnedSpeed();
   void BurnHitMatch();
   void Removed();
+  void ShowIndicator(std::size_t i, bool shown);
+  GridController* Board() const;  // gridController, or the running board before start-up
 };
 
 }  // namespace mf

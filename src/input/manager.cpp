@@ -1,0 +1,114 @@
+// The input component: the idle-hint counter, picking a match with the press ray, the
+// quarter turn on release and what happens when the turn ends.
+#include "input/manager.h"
+
+#include "board/grid_controller.h"
+#include "effects/sound_manager.h"
+#include "flow/ui_manager.h"
+#include "pieces/match.h"
+
+namespace mf {
+
+eng::Ref<Manager> Manager::instance;
+
+namespace {
+
+// The match piece of a picked object: on the object itself or on one of its parents.
+Match* matchOf(eng::Object* o) {
+  for (; o; o = o->parent())
+    if (auto* m = o->getComponent<Match>()) return m;
+  return nullptr;
+}
+
+}  // namespace
+
+void Manager::awake() {
+  instance = this;
+}
+
+void Manager::start() {
+  turnVector = {0, 90, 0};
+  soundManager = SoundManager::instance;
+  gridController = GridController::instance;
+  const auto& services = world().services();
+  tempTimer = services.remote ? services.remote->getFloat("HintTime", 10) : 10;
+}
+
+void Manager::update() {
+  GridController* gc = gridController.get();
+  timer += 0.01f;
+  if (timer > tempTimer) {
+    timer = tempTimer - 1;
+    if (gc) gc->ControlHint();
+  }
+  if (!gc || gc->shuffle || gc->gameEnd || gc->waiting) return;
+  RayControl();
+  if (world().input().keyDown(eng::Key::Up)) gc->PositionControl();
+}
+
+void Manager::HintActive() {
+  if (GridController* gc = gridController.get()) gc->ControlHint();
+}
+
+void Manager::Win_FailControl() {
+  if (GridController* gc = gridController.get()) gc->WinFailControl();
+}
+
+void Manager::RayControl() {
+  GridController* gc = gridController.get();
+  const eng::FrameInput& in = world().input();
+  eng::Camera* cam = world().mainCamera();
+  if (!gc || !cam) return;
+  eng::Ray ray = cam->screenPointToRay(in.pointer);
+
+  if (in.released && mainMatch) {
+    Match* m = mainMatch.get();
+    // A match still turning, burning or locked ignores the release; so does the whole frame.
+    if (gc->shuffle || m->burn || m->rotating || m->controlOn) return;
+    gc->rotatingObject = true;
+    cancelInvoke("Win_FailControl");
+    gc->RemoveMoveCount();
+    invoke("Win_FailControl", 2, [this] { Win_FailControl(); });
+    m->controlOn = true;
+    m->rotating = true;
+    if (UIManager* ui = UIManager::instance.get()) ui->SetTutorial();
+    eng::Ref<Manager> self(this);
+    eng::Ref<Match> turned(m);
+    world()
+        .tweenRotateBy(&m->object(), turnVector, 0.2f)
+        .setEase(eng::Ease::Linear)
+        .onComplete([self, turned] {
+          if (self && turned) self->TurnEnd(turned.get());
+        });
+  }
+
+  if (in.pressed) {
+    mainMatch.reset();
+    if (auto hit = world().raycast(ray, 1500, mask)) {
+      timer = 0;
+      mainMatch = matchOf(hit->object);
+    }
+  }
+}
+
+void Manager::TurnEnd(Match* m) {
+  GridController* gc = gridController.get();
+  bool ready = m->MinimumCountControl();
+  m->rotating = false;
+  if (ready && !m->HasDirection(m->endingDirection)) {
+    // A burn along a direction without burn steps would never end and keep the match and
+    // the board locked; the turn ends as one that burns nothing.
+    world().log("burn skipped: " + m->object().name + " has no burn steps for direction " +
+                std::to_string(m->endingDirection));
+    ready = false;
+  }
+  if (ready) {
+    m->CenterControl();
+    startRoutine(m->BurnMatch(m->endingDirection));
+    return;
+  }
+  m->controlOn = false;
+  if (gc) gc->rotatingObject = false;
+}
+
+}  // namespace mf

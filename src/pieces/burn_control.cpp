@@ -1,0 +1,99 @@
+// The board's side of burning: the automatic burn scan on its clock, the chain bookkeeping
+// that ends in the refill or the fail, the goal counting that may win, and a debug count.
+#include <string>
+
+#include "board/grid_controller.h"
+#include "flow/game_manager.h"
+#include "flow/ui_manager.h"
+#include "pieces/match.h"
+
+namespace mf {
+
+void GridController::update() {
+  if (world().input().keyHeld(eng::Key::Q) && gridBoxList.size() > 7) {
+    if (GridBox* cell = gridBoxList[7].get())
+      if (Match* m = cell->activeMatch.get())
+        world().log(std::to_string(CountSameColorNeighbors(m->colorNumber, 7)));
+  }
+  if (rotatingObject || shuffle || !otoControl || gameEnd || !burnControlActive) return;
+  burnedTime += 4 * world().deltaTime();
+  if (burnedTime > 1) {
+    burnedTime = 0;
+    BurnControl();
+  }
+}
+
+void GridController::BurnControl() {
+  int started = 0;
+  for (std::size_t g = 0; g < gridBoxList.size(); ++g) {
+    GridBox* cell = gridBoxList[g].get();
+    if (!cell || !cell->isFull) continue;
+    Match* m = cell->activeMatch.get();
+    if (!m || m->rotating) continue;
+    if (rotatingObject) return;
+    if (m->controlOn || m->burn || !m->clickOn) continue;
+    if (!m->MinimumCountControl()) continue;
+    if (!m->HasDirection(m->endingDirection)) {
+      // Without burn steps for that direction the burn would never end; leave the match
+      // free instead of locking it for the rest of the level.
+      world().log("burn skipped: " + m->object().name + " has no burn steps for direction " +
+                  std::to_string(m->endingDirection));
+      continue;
+    }
+    m->controlOn = true;
+    m->CenterControl();
+    startRoutine(m->BurnMatch(m->endingDirection));
+    ++started;
+  }
+  if (started > 0) {
+    burnControlActive = false;
+    burnedTime = 0;
+  }
+}
+
+void GridController::EndBurn() {
+  --activeBurnedCount;
+  if (activeBurnedCount > 0) return;
+  invoke("PositionControl", 0.2f, [this] { PositionControl(); });
+  if (moveCount > 0) {
+    rotatingObject = false;
+    return;
+  }
+  if (gameEnd) return;
+  gameEnd = true;
+  if (UIManager* ui = UIManager::instance.get()) ui->TogglePanel(false, 0);
+  rotatingObject = false;
+}
+
+void GridController::FakeTextUpdate(int colour) {
+  for (auto& ref : goalObjectList) {
+    GoalObject* goal = ref.get();
+    if (goal && goal->object().activeSelf() && goal->colorNumber == colour) goal->AddCount();
+  }
+  for (auto& ref : goalObjectList) {
+    GoalObject* goal = ref.get();
+    if (goal && goal->object().activeSelf() && !goal->isTrue) return;
+  }
+  if (gameEnd) return;
+  gameEnd = true;
+  if (GameManager* gm = GameManager::instance.get()) gm->CheckEndGame();
+}
+
+int GridController::CountSameColorNeighbors(int targetColour, int index) {
+  int column = index % 5;
+  int row = index / 5;
+  const int offsets[3][2] = {{1, 0}, {-1, 0}, {0, 1}};
+  int count = 0;
+  for (const auto& d : offsets) {
+    int c = column + d[0];
+    int r = row + d[1];
+    if (c < 0 || c > 4 || r < 0 || r > 5) continue;
+    int n = r * 5 + c;
+    if (n >= static_cast<int>(gridBoxList.size())) continue;
+    GridBox* cell = gridBoxList[static_cast<std::size_t>(n)].get();
+    if (cell && cell->activeMatch && cell->activeMatch->colorNumber == targetColour) ++count;
+  }
+  return count;
+}
+
+}  // namespace mf

@@ -1,0 +1,138 @@
+// The match piece: start-up, contact rays and listings, the ready-to-burn rule, contact
+// indicators and colouring.
+#include "pieces/match.h"
+
+#include <algorithm>
+
+#include "board/grid_controller.h"
+#include "effects/effect_manager.h"
+#include "effects/sound_manager.h"
+#include "input/manager.h"
+
+namespace mf {
+
+void Match::start() {
+  soundManager = SoundManager::instance;
+  gridController = GridController::instance;
+  effectManager = EffectManager::instance;
+  manager = Manager::instance;
+  if (burnObject) burnObject->setActive(false);
+  SetYatay();
+  SetRotationVeriable();
+}
+
+void Match::update() {
+  if (rotating) {
+    for (std::size_t i = 2; i < centerRendList.size(); ++i) ShowIndicator(i, false);
+    return;
+  }
+  CenterControl();
+}
+
+GridController* Match::Board() const {
+  if (GridController* gc = gridController.get()) return gc;
+  // A match that has not started yet (it was created this frame) can still be reached by a
+  // burning neighbour; it uses the running board.
+  return GridController::instance.get();
+}
+
+float Match::YAngle() const {
+  return object().eulerAngles().y;
+}
+
+void Match::SetYatay() {
+  float y = YAngle();
+  yatayKibrit = y == 0 || y == 180;
+}
+
+void Match::SetRotationVeriable() {
+  rotationYAxis = YAngle();
+}
+
+bool Match::DirectionControl(const Match& target) const {
+  float mine = YAngle();
+  float other = target.YAngle();
+  return other == mine || other == mine + 180 || other == mine - 180;
+}
+
+MatchPoint* Match::ContactRay(int i) const {
+  if (i < 0 || i >= static_cast<int>(matchPointList.size())) return nullptr;
+  MatchPoint* p = matchPointList[static_cast<std::size_t>(i)].get();
+  GridController* gc = Board();
+  if (!p || !gc) return nullptr;
+  const eng::Object& po = p->object();
+  auto hit = world().raycast(po.position(), po.forward(), gc->rayLenght, gc->pointMask);
+  if (!hit) return nullptr;
+  MatchPoint* q = hit->object->getComponent<MatchPoint>();
+  if (!q || !q->mainMatch) return nullptr;
+  return q;
+}
+
+std::vector<Match*> Match::MatchHitList() {
+  std::vector<Match*> list;
+  for (int i = 0; i < static_cast<int>(matchPointList.size()); ++i) {
+    MatchPoint* q = ContactRay(i);
+    if (!q) continue;
+    Match* m = q->mainMatch.get();
+    bool counts = !m->burn && !m->donat && m->colorNumber == colorNumber;
+    if (i >= 2) counts = counts && !DirectionControl(*m);
+    if (!counts) continue;
+    if (i == 0)
+      endingDirection = 1;
+    else
+      endingDirection = 0;
+    list.push_back(m);
+  }
+  return list;
+}
+
+bool Match::MinimumCountControl() {
+  std::vector<Match*> list = MatchHitList();
+  if (list.empty()) return false;
+  if (list.size() >= 2) return true;
+  Match* a = list[0];
+  for (Match* m : a->MatchHitList())
+    if (std::find(list.begin(), list.end(), m) == list.end()) list.push_back(m);
+  return list.size() >= 3;
+}
+
+bool Match::IndicatorShown(std::size_t i) const {
+  if (i >= centerRendList.size()) return false;
+  eng::Renderer* r = centerRendList[i].get();
+  return r && r->enabled && r->object().activeInHierarchy();
+}
+
+void Match::ShowIndicator(std::size_t i, bool shown) {
+  if (i >= centerRendList.size()) return;
+  eng::Renderer* r = centerRendList[i].get();
+  if (!r) return;
+  r->enabled = shown;
+  r->object().setActive(shown);
+}
+
+void Match::CenterControl() {
+  for (int i = 2; i < static_cast<int>(matchPointList.size()); ++i) {
+    MatchPoint* q = ContactRay(i);
+    Match* m = q ? q->mainMatch.get() : nullptr;
+    bool shown = m && !DirectionControl(*m) && !m->rotating && m->colorNumber == colorNumber;
+    ShowIndicator(static_cast<std::size_t>(i), shown);
+  }
+}
+
+void Match::SetColor(int colour, eng::MaterialPtr sideMaterial, eng::MaterialPtr frontMaterial) {
+  eng::Renderer* body = rend.get();
+  std::vector<eng::MaterialPtr> first = body ? body->materials : std::vector<eng::MaterialPtr>{};
+  std::vector<eng::MaterialPtr> second = first;
+  if (first.size() < 2) first.resize(2);
+  if (second.size() < 2) second.resize(2);
+  first[1] = sideMaterial;
+  first[0] = frontMaterial;
+  if (body) body->setMaterials(first);
+  second[1] = sideMaterial;
+  second[0] = sideMaterial;
+  colorNumber = colour;
+  for (auto& ind : centerRendList)
+    if (eng::Renderer* r = ind.get()) r->setMaterials(second);
+}
+
+}  // namespace mf

@@ -1,0 +1,25 @@
+// The match template: the stick, its picking box, four contact points, two indicators and
+// the burn segments of every direction a burn can take.
+#pragma once
+
+#include "board/grid_controller.h"
+#include "engine/world.h"
+
+namespace mf {
+
+// Geometry of the template in the match's own units; the stick lies along local x.
+constexpr float kMatchEndOffset = 1.0f;      // end points at local x = +-1
+constexpr float kMatchCentreOffset = 0.25f;  // centre points at local z = +-0.25
+constexpr float kMatchPointRadius = 0.25f;   // contact-point spheres
+constexpr float kMatchStickLength = 2.0f;
+// Burn segments along the stick, from -x to +x.
+constexpr int kMatchSegments = 5;
+
+// Direction numbers of the template (positions in maskList and the points' pointNumbers).
+// 0: fire runs from the +x end to the -x end; 1: from -x to +x; 2 and 3: from the centre
+// side at +z (2) or -z (3) out to both ends.
+constexpr int kMatchDirections = 4;
+
+eng::Prefab makeMatchTemplate(int pointLayer = kLayerPoint, int matchLayer = kLayerMatch);
+
+}  // namespace mf
