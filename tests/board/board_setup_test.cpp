@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "../support/test_game.h"
 #include "board/goal_object.h"
 #include "board/grid_controller.h"
 #include "flow/game_manager.h"
 #include "pieces/match.h"
+#include "support/test_game.h"
 
 namespace mf {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "../support/test_game.h"
 #include "flow/ui_manager.h"
+#include "support/test_game.h"
 
 namespace mf {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "../support/test_game.h"
 #include "flow/game_manager.h"
+#include "support/test_game.h"
 
 namespace mf {
 namespace {
