@@ -1,0 +1,76 @@
+// The game window's frame loop: events to input, a world step, a drawn frame, 60 per second.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/world.h"
+#include "frontend/app_options.h"
+#include "frontend/input_mapper.h"
+#include "frontend/platform.h"
+#include "frontend/scene_renderer.h"
+#include "frontend/screenshot.h"
+#include "frontend/sdl_haptics.h"
+#include "frontend/window_device.h"
+
+namespace fe {
+
+// How the window is used:
+//   fe::App app(options);                      // device and haptics exist from here on
+//   eng::Services s{...}; s.device = &app.device(); s.haptics = &app.haptics();
+//   eng::World world(s);  ...build / load the first scene...
+//   std::string err; if (!app.open(err)) { print err; return 1; }
+//   return app.run(world);
+// The app never builds or changes the world beyond its input; it steps and draws it.
+class App {
+ public:
+  explicit App(AppOptions options);
+  ~App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  WindowDevice& device() { return device_; }
+  SdlHaptics& haptics() { return *haptics_; }
+  const AppOptions& options() const { return options_; }
+
+  // Called when the window loses focus or is minimised (stepping stops until it returns), and
+  // once when the loop ends; the game saves its settings there.
+  std::function<void()> onPause;
+  std::function<void()> onQuit;
+  // Called before every step with the world and the number of the frame about to run
+  // (1-based); scripted runs put their taps into world.input() here.
+  std::function<void(eng::World&, std::int64_t)> beforeStep;
+
+  // Opens the window and the renderer; false with one printable line on failure.
+  bool open(std::string& error);
+  // Runs until quit (or, with --frames N, for N frames, writing the screenshot if asked).
+  // Returns the exit code: 0, or 1 when the screenshot could not be written or the window could
+  // not be opened (the message is in lastError()).
+  int run(eng::World& world);
+
+  // Draws the world once without stepping it (tests, previews).
+  void drawFrame(const eng::World& world);
+  PixelImage readPixels();
+  bool saveScreenshot(const std::string& path);
+  const std::string& lastError() const { return error_; }
+
+  Platform* platform() { return platform_.get(); }
+  SceneRenderer* renderer() { return renderer_.get(); }
+  InputMapper& input() { return input_; }
+  std::int64_t framesRun() const { return frames_; }
+
+ private:
+  void syncWindow();
+  AppOptions options_;
+  WindowDevice device_;
+  std::unique_ptr<SdlHaptics> haptics_;
+  std::unique_ptr<Platform> platform_;
+  std::unique_ptr<SceneRenderer> renderer_;
+  InputMapper input_;
+  std::string error_;
+  std::int64_t frames_ = 0;
+};
+
+}  // namespace fe

@@ -1,0 +1,218 @@
+// The shape shader and its batch: six vertices per quad, flushed on texture or blend change.
+#include "frontend/batch2d.h"
+
+#include <cmath>
+
+#include "frontend/shader.h"
+
+namespace fe {
+namespace {
+
+constexpr int kFloatsPerVertex = 16;
+
+const char* kVertex = R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aLocal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aParams;
+layout(location = 4) in vec2 aShape;
+layout(location = 5) in vec2 aUV;
+uniform vec2 uScreen;
+out vec2 vLocal;
+out vec4 vColor;
+out vec4 vParams;
+out vec2 vShape;
+out vec2 vUV;
+void main() {
+  vLocal = aLocal;
+  vColor = aColor;
+  vParams = aParams;
+  vShape = aShape;
+  vUV = aUV;
+  gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kFragment = R"(
+in vec2 vLocal;
+in vec4 vColor;
+in vec4 vParams;
+in vec2 vShape;
+in vec2 vUV;
+uniform sampler2D uTex;
+uniform float uPx;
+out vec4 fragColor;
+
+float roundBox(vec2 p, vec2 b, float r) {
+  vec2 q = abs(p) - b + vec2(r);
+  return length(max(q, vec2(0.0))) + min(max(q.x, q.y), 0.0) - r;
+}
+float star5(vec2 p, float r, float rf) {
+  const vec2 k1 = vec2(0.809016994375, -0.587785252292);
+  const vec2 k2 = vec2(-0.809016994375, -0.587785252292);
+  p.x = abs(p.x);
+  p -= 2.0 * max(dot(k1, p), 0.0) * k1;
+  p -= 2.0 * max(dot(k2, p), 0.0) * k2;
+  p.x = abs(p.x);
+  p.y -= r;
+  vec2 ba = rf * vec2(-k1.y, k1.x) - vec2(0.0, 1.0);
+  float h = clamp(dot(p, ba) / dot(ba, ba), 0.0, r);
+  return length(p - ba * h) * sign(p.y * ba.x - p.x * ba.y);
+}
+float edge(float d, float soft) { return 1.0 - smoothstep(-soft, soft, d); }
+
+void main() {
+  vec2 p = vLocal;
+  vec2 h = max(vParams.xy, vec2(0.001));
+  float soft = max(vParams.w, uPx) * 0.5;
+  int shape = int(vShape.x + 0.5);
+  float extra = vShape.y;
+  float k = min(h.x, h.y);
+  vec4 c = vColor;
+  float a = 1.0;
+  if (shape == 0) {
+    a = edge(roundBox(p, h, min(vParams.z, k)), soft);
+  } else if (shape == 1) {
+    a = edge((length(p / h) - 1.0) * k, soft);
+  } else if (shape == 2) {
+    a = edge(star5(p, k, extra), soft);
+  } else if (shape == 3) {
+    float ang = atan(p.y, p.x);
+    float rr = length(p / h);
+    float rays = smoothstep(0.35, 0.95, 0.5 + 0.5 * cos(ang * extra));
+    a = rays * clamp(1.0 - rr, 0.0, 1.0) * smoothstep(0.05, 0.3, rr) + 0.35 * exp(-6.0 * rr * rr);
+  } else if (shape == 4) {
+    c *= texture(uTex, vUV);
+  } else if (shape == 5) {
+    a = edge(abs(length(p) - (k - extra * 0.5)) - extra * 0.5, soft);
+  } else if (shape == 6) {
+    float rr = length(p / h);
+    a = exp(-3.5 * rr * rr) * (1.0 - smoothstep(0.75, 1.0, rr));
+  } else if (shape == 7) {
+    float ring = abs(length(p) - (k - extra * 0.5)) - extra * 0.5;
+    a = edge(max(ring, p.y), soft);
+  }
+  fragColor = vec4(c.rgb, c.a * a);
+}
+)";
+
+}  // namespace
+
+bool Batch2D::init(Gl& gl, std::string& error) {
+  gl_ = &gl;
+  program_ = buildProgram(gl, kVertex, kFragment, error);
+  if (!program_) return false;
+  uScreen_ = gl.glGetUniformLocation(program_, "uScreen");
+  uPx_ = gl.glGetUniformLocation(program_, "uPx");
+  uTex_ = gl.glGetUniformLocation(program_, "uTex");
+  gl.glGenVertexArrays(1, &vao_);
+  gl.glGenBuffers(1, &vbo_);
+  gl.glBindVertexArray(vao_);
+  gl.glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  const int sizes[6] = {2, 2, 4, 4, 2, 2};
+  int offset = 0;
+  for (GLuint i = 0; i < 6; ++i) {
+    gl.glEnableVertexAttribArray(i);
+    gl.glVertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, kFloatsPerVertex * sizeof(float),
+                             reinterpret_cast<const void*>(static_cast<uintptr_t>(offset)));
+    offset += sizes[i] * static_cast<int>(sizeof(float));
+  }
+  gl.glBindVertexArray(0);
+  const unsigned char white[4] = {255, 255, 255, 255};
+  gl.glGenTextures(1, &white_);
+  gl.glBindTexture(GL_TEXTURE_2D, white_);
+  gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  return true;
+}
+
+void Batch2D::destroy() {
+  if (!gl_) return;
+  if (program_) gl_->glDeleteProgram(program_);
+  if (vbo_) gl_->glDeleteBuffers(1, &vbo_);
+  if (vao_) gl_->glDeleteVertexArrays(1, &vao_);
+  if (white_) gl_->glDeleteTextures(1, &white_);
+  program_ = vbo_ = vao_ = white_ = 0;
+  gl_ = nullptr;
+}
+
+void Batch2D::begin(float deviceWidth, float deviceHeight, float pixelSize) {
+  width_ = deviceWidth > 0 ? deviceWidth : 1;
+  height_ = deviceHeight > 0 ? deviceHeight : 1;
+  px_ = pixelSize > 0 ? pixelSize : 1;
+  verts_.clear();
+  texture_ = 0;
+  quads_ = 0;
+}
+
+void Batch2D::setBlend(Blend b) {
+  if (b == blend_) return;
+  flush();
+  blend_ = b;
+}
+
+void Batch2D::add(const Quad2D& q) {
+  if (q.shape == Shape::Texture && q.texture != texture_) {
+    flush();
+    texture_ = q.texture;
+  }
+  ++quads_;
+  // The geometry reaches past the shape by its blur and a pixel, so soft edges are not cut.
+  float margin = q.soft + 2 * px_;
+  float ex = q.half.x + margin, ey = q.half.y + margin;
+  if (q.shape == Shape::Texture) ex = q.half.x, ey = q.half.y;
+  float s = std::sin(q.angle * eng::kDegToRad), c = std::cos(q.angle * eng::kDegToRad);
+  const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+  float du = q.u1 - q.u0, dv = q.v1 - q.v0;
+  auto vertex = [&](int i) {
+    float lx = corners[i][0] * ex, ly = corners[i][1] * ey;
+    float x = q.center.x + lx * c - ly * s, y = q.center.y + lx * s + ly * c;
+    // Texture rows run from the top: v0 belongs to the upper edge.
+    float u = q.u0 + (corners[i][0] * 0.5f + 0.5f) * du;
+    float v = q.v0 + (0.5f - corners[i][1] * 0.5f) * dv;
+    const float data[kFloatsPerVertex] = {x,
+                                          y,
+                                          lx,
+                                          ly,
+                                          q.color.r,
+                                          q.color.g,
+                                          q.color.b,
+                                          q.color.a,
+                                          q.half.x,
+                                          q.half.y,
+                                          q.radius,
+                                          q.soft,
+                                          static_cast<float>(q.shape),
+                                          q.extra,
+                                          u,
+                                          v};
+    verts_.insert(verts_.end(), data, data + kFloatsPerVertex);
+  };
+  for (int i : {0, 1, 2, 0, 2, 3}) vertex(i);
+}
+
+void Batch2D::flush() {
+  if (!gl_ || verts_.empty()) return;
+  Gl& gl = *gl_;
+  gl.glUseProgram(program_);
+  gl.glUniform2f(uScreen_, width_, height_);
+  gl.glUniform1f(uPx_, px_);
+  gl.glUniform1i(uTex_, 0);
+  gl.glActiveTexture(GL_TEXTURE0);
+  gl.glBindTexture(GL_TEXTURE_2D, texture_ ? texture_ : white_);
+  gl.glEnable(GL_BLEND);
+  if (blend_ == Blend::Additive)
+    gl.glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+  else
+    gl.glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  gl.glBindVertexArray(vao_);
+  gl.glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  gl.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts_.size() * sizeof(float)),
+                  verts_.data(), GL_STREAM_DRAW);
+  gl.glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts_.size() / kFloatsPerVertex));
+  gl.glBindVertexArray(0);
+  verts_.clear();
+}
+
+}  // namespace fe

@@ -1,0 +1,34 @@
+// Procedural meshes the scene names: floor tile, match stick, indicator dot, burn segment, cube.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/math.h"
+
+namespace fe {
+
+// Which colour a vertex takes: material slot 0, slot 1, or slot 0 darkened (the match head).
+enum class Slot { Front = 0, Side = 1, Head = 2 };
+
+struct MeshVertex {
+  eng::Vec3 position;
+  eng::Vec3 normal;
+  float slot = 0;
+};
+
+struct MeshData {
+  std::vector<MeshVertex> vertices;  // plain triangles
+  eng::Vec3 boundsMin, boundsMax;
+};
+
+// Every mesh is a unit shape centred on its origin (the floor tile hangs below y = 0 so its
+// top is the object's position); the renderer's meshScale gives its size in local units,
+// e.g. a stick of {2, 0.3, 0.3} or a floor tile of {2.3, 0.2, 2.3}. The stick lies along
+// local x with its head at +x.
+// The mesh for a renderer's mesh name; an unknown name gets the unit cube.
+MeshData buildMesh(const std::string& name);
+// Every mesh name the renderer knows, in a fixed order.
+const std::vector<std::string>& meshNames();
+
+}  // namespace fe

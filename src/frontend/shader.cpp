@@ -1,0 +1,60 @@
+// Shader compilation with the version header chosen for the context (3.3 core or ES 3.0).
+#include "frontend/shader.h"
+
+#include <vector>
+
+namespace fe {
+namespace {
+
+GLuint compile(const Gl& gl, GLenum type, const char* body, std::string& error) {
+  GLuint s = gl.glCreateShader(type);
+  const char* parts[2] = {gl.shaderHeader(), body};
+  gl.glShaderSource(s, 2, parts, nullptr);
+  gl.glCompileShader(s);
+  GLint ok = 0;
+  gl.glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    GLint len = 0;
+    gl.glGetShaderiv(s, GL_INFO_LOG_LENGTH, &len);
+    std::vector<char> log(static_cast<size_t>(len > 1 ? len : 1));
+    gl.glGetShaderInfoLog(s, static_cast<GLsizei>(log.size()), nullptr, log.data());
+    error =
+        std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log.data();
+    gl.glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+}  // namespace
+
+GLuint buildProgram(const Gl& gl, const char* vertexBody, const char* fragmentBody,
+                    std::string& error) {
+  GLuint vs = compile(gl, GL_VERTEX_SHADER, vertexBody, error);
+  if (!vs) return 0;
+  GLuint fs = compile(gl, GL_FRAGMENT_SHADER, fragmentBody, error);
+  if (!fs) {
+    gl.glDeleteShader(vs);
+    return 0;
+  }
+  GLuint p = gl.glCreateProgram();
+  gl.glAttachShader(p, vs);
+  gl.glAttachShader(p, fs);
+  gl.glLinkProgram(p);
+  gl.glDeleteShader(vs);
+  gl.glDeleteShader(fs);
+  GLint ok = 0;
+  gl.glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    GLint len = 0;
+    gl.glGetProgramiv(p, GL_INFO_LOG_LENGTH, &len);
+    std::vector<char> log(static_cast<size_t>(len > 1 ? len : 1));
+    gl.glGetProgramInfoLog(p, static_cast<GLsizei>(log.size()), nullptr, log.data());
+    error = std::string("shader link: ") + log.data();
+    gl.glDeleteProgram(p);
+    return 0;
+  }
+  return p;
+}
+
+}  // namespace fe

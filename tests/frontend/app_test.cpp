@@ -1,0 +1,179 @@
+// Options, the device and haptics services, and a scripted fixed-step run of the frame loop.
+#include "frontend/app.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL_image.h>
+
+#include <filesystem>
+
+#include "frontend/demo_world.h"
+#include "frontend/mesh_builder.h"
+#include "frontend/particles.h"
+
+namespace {
+
+fe::ParsedOptions parse(std::vector<const char*> args) {
+  args.insert(args.begin(), "matchfire");
+  return fe::parseAppOptions(static_cast<int>(args.size()), args.data());
+}
+
+TEST(AppOptions, ReadsTheWindowsOptionsAndPassesTheRestOn) {
+  auto p = parse({"--width", "800", "--height=600", "--fullscreen", "--level", "3",
+                  "--device-model", "iPad Pro", "--device-size", "1536x2048", "--safe-area",
+                  "0,80,1536,1900", "--screenshot", "out.png", "--frames=30"});
+  ASSERT_EQ(p.error, "");
+  EXPECT_EQ(p.options.window.width, 800);
+  EXPECT_EQ(p.options.window.height, 600);
+  EXPECT_TRUE(p.options.window.fullscreen);
+  EXPECT_EQ(p.options.deviceModel, "iPad Pro");
+  EXPECT_EQ(p.options.deviceWidth, 1536);
+  EXPECT_EQ(p.options.deviceHeight, 2048);
+  ASSERT_TRUE(p.options.safeArea);
+  EXPECT_EQ(*p.options.safeArea, (eng::Rect{0, 80, 1536, 1900}));
+  EXPECT_EQ(p.options.screenshot, "out.png");
+  EXPECT_EQ(p.options.frames, 30);
+  EXPECT_TRUE(p.options.window.hidden);
+  EXPECT_EQ(p.rest, (std::vector<std::string>{"--level", "3"}));
+
+  auto plain = parse({});
+  EXPECT_EQ(plain.options.window.width, 540);
+  EXPECT_EQ(plain.options.window.height, 960);
+  EXPECT_FALSE(plain.options.fixedStep());
+  EXPECT_TRUE(plain.options.window.requireDisplay);
+  EXPECT_EQ(parse({"--screenshot", "a.png"}).options.frames, 1);
+}
+
+TEST(AppOptions, BadValuesAreOneLineNamingTheOption) {
+  const std::vector<std::vector<const char*>> bad = {
+      {"--width", "wide"},
+      {"--height", "-5"},
+      {"--frames", "1.5"},
+      {"--device-size", "1080"},
+      {"--safe-area", "0,0,10"},
+      {"--safe-area", "0,0,0,10"},
+      {"--width"},
+      {"--device-size", "ax1920"},
+  };
+  for (const auto& args : bad) {
+    auto p = parse(args);
+    EXPECT_NE(p.error.find(args[0]), std::string::npos) << args[0] << ": " << p.error;
+    EXPECT_EQ(p.error.find('\n'), std::string::npos);
+  }
+}
+
+TEST(WindowDevice, DefaultsToAPhoneScreenAndTakesOverrides) {
+  fe::WindowDevice d;
+  EXPECT_EQ(d.screenWidth(), 1080);
+  EXPECT_EQ(d.screenHeight(), 1920);
+  EXPECT_EQ(d.safeArea(), (eng::Rect{0, 0, 1080, 1920}));
+  EXPECT_EQ(d.orientation(), eng::Orientation::Portrait);
+  d.setScreenSize(2048, 1536);
+  d.setScreenSize(0, 100);  // ignored
+  EXPECT_EQ(d.screenWidth(), 2048);
+  EXPECT_EQ(d.orientation(), eng::Orientation::LandscapeLeft);
+  d.setSafeArea({10, 20, 30, 40});
+  EXPECT_EQ(d.safeArea(), (eng::Rect{10, 20, 30, 40}));
+  d.setKeepAwake(true);
+  d.setTargetFrameRate(60);
+  EXPECT_TRUE(d.keepAwake());
+  EXPECT_EQ(d.targetFrameRate(), 60);
+}
+
+TEST(SdlHaptics, WithoutADeviceNothingIsFeltAndNothingFails) {
+  fe::SdlHaptics h;
+  EXPECT_TRUE(h.enabled());
+  h.play(eng::HapticPreset::Success);
+  h.setEnabled(false);
+  h.play(eng::HapticPreset::HeavyImpact);
+  EXPECT_FALSE(h.enabled());
+  EXPECT_EQ(h.playCount(), 1);  // only the play while enabled reached the rumble
+}
+
+TEST(Particles, AreAPureFunctionOfAgeAndPlayCount) {
+  for (const char* kind : {"fire", "star", "confetti"}) {
+    SCOPED_TRACE(kind);
+    fe::ParticleFrame f;
+    f.kind = kind;
+    f.duration = 1.0f;
+    f.age = 0.3f;
+    f.origin = {500, 900};
+    f.unit = 50;
+    f.screen = {1080, 1920};
+    f.seed = 3;
+    auto a = fe::particleQuads(f), b = fe::particleQuads(f);
+    ASSERT_FALSE(a.empty());
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i].center, b[i].center);
+    f.seed = 4;
+    auto c = fe::particleQuads(f);
+    bool differs = c.size() != a.size();
+    for (size_t i = 0; !differs && i < a.size(); ++i) differs = !(a[i].center == c[i].center);
+    EXPECT_TRUE(differs) << "a replay should not repeat the last one exactly";
+    for (float age : {-0.01f, 1.0f, 2.0f}) {
+      f.age = age;
+      EXPECT_TRUE(fe::particleQuads(f).empty()) << age;
+    }
+  }
+}
+
+TEST(Meshes, AreUnitShapesWithTheStickInTwoSlots) {
+  for (const std::string& name : fe::meshNames()) {
+    SCOPED_TRACE(name);
+    fe::MeshData m = fe::buildMesh(name);
+    ASSERT_FALSE(m.vertices.empty());
+    EXPECT_EQ(m.vertices.size() % 3, 0u);
+    EXPECT_NEAR(m.boundsMax.x - m.boundsMin.x, 1.0f, 0.02f);
+    EXPECT_NEAR(m.boundsMax.z - m.boundsMin.z, name == "stick" ? 1.28f : 1.0f, 0.03f);
+  }
+  fe::MeshData floor = fe::buildMesh("floor");
+  EXPECT_NEAR(floor.boundsMax.y, 0.0f, 1e-6f);  // the tile's top is its object's position
+  // The stick's upward faces are slot 0 (front), its flanks slot 1 (side), the head its own.
+  fe::MeshData stick = fe::buildMesh("stick");
+  int up0 = 0, flank1 = 0, head = 0, wrong = 0;
+  for (auto& v : stick.vertices) {
+    if (v.slot == static_cast<float>(fe::Slot::Head)) {
+      ++head;
+      continue;
+    }
+    if (v.normal.y > 0.95f) (v.slot == 0 ? up0 : wrong)++;
+    if (std::fabs(v.normal.z) > 0.95f) (v.slot == 1 ? flank1 : wrong)++;
+  }
+  EXPECT_GT(up0, 0);
+  EXPECT_GT(flank1, 0);
+  EXPECT_GT(head, 0);
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST(App, AFixedRunStepsExactlyNFramesAndWritesThePng) {
+  auto png = std::filesystem::temp_directory_path() / "matchfire_app_test.png";
+  std::filesystem::remove(png);
+  auto p = parse({"--frames", "5", "--screenshot", png.c_str()});
+  ASSERT_EQ(p.error, "");
+  fe::App app(p.options);
+  eng::Services s;
+  s.device = &app.device();
+  s.haptics = &app.haptics();
+  eng::World world(s);
+  fe::buildDemoScene(world);
+  std::vector<std::int64_t> seen;
+  int quits = 0;
+  app.beforeStep = [&](eng::World& w, std::int64_t frame) {
+    seen.push_back(frame);
+    if (frame == 2) w.input().pressed = true;  // a scripted tap reaches the frame
+  };
+  app.onQuit = [&] { ++quits; };
+  ASSERT_EQ(app.run(world), 0) << app.lastError();
+  EXPECT_EQ(seen, (std::vector<std::int64_t>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(world.frame(), 5);
+  EXPECT_NEAR(world.time(), 5.0 / 60, 1e-9);
+  EXPECT_FALSE(world.input().pressed);  // each frame's press is cleared after it ran
+  EXPECT_EQ(quits, 1);
+  SDL_Surface* img = IMG_Load(png.c_str());
+  ASSERT_NE(img, nullptr);
+  EXPECT_EQ(img->w, 540);
+  SDL_FreeSurface(img);
+  std::filesystem::remove(png);
+}
+
+}  // namespace

@@ -1,0 +1,232 @@
+// Renders small hand-built worlds offscreen and checks where colours land in the read-back.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "frontend/app.h"
+#include "frontend/demo_world.h"
+
+namespace {
+
+// One window for the whole suite: opening a GL context per test would dominate the run.
+fe::App& app() {
+  static std::unique_ptr<fe::App> a = [] {
+    fe::AppOptions o;
+    o.window.hidden = true;
+    o.window.requireDisplay = false;
+    o.frames = 0;
+    auto p = std::make_unique<fe::App>(o);
+    std::string err;
+    if (!p->open(err)) ADD_FAILURE() << err;
+    return p;
+  }();
+  return *a;
+}
+
+struct Scene {
+  eng::Services services;
+  std::unique_ptr<eng::World> world;
+  fe::DemoScene demo;
+  explicit Scene(bool fullBoard = false) {
+    services.device = &app().device();
+    world = std::make_unique<eng::World>(services);
+    demo = fe::buildDemoScene(*world, 8, fullBoard);
+    world->step(1.0 / 60);
+  }
+  fe::PixelImage render() {
+    app().drawFrame(*world);
+    return app().readPixels();
+  }
+  // The read-back pixel (top row first) showing a world position.
+  static void pixelOf(const fe::PixelImage& img, const eng::Camera& cam, eng::Vec3 p, int& x,
+                      int& y) {
+    eng::Vec3 s = cam.worldToScreenPoint(p);
+    float k = static_cast<float>(img.height) / static_cast<float>(cam.screenHeight());
+    x = static_cast<int>(std::lround(s.x * k));
+    y = img.height - 1 - static_cast<int>(std::lround(s.y * k));
+  }
+  eng::Color colourAt(const fe::PixelImage& img, eng::Vec3 p) const {
+    int x = 0, y = 0;
+    pixelOf(img, *world->mainCamera(), p, x, y);
+    return img.at(x, y);
+  }
+};
+
+// The demo's stick colour 0 is a strong red; floors are grey-blue.
+bool reddish(eng::Color c) {
+  return c.r > 0.6f && c.r - c.g > 0.3f && c.r - c.b > 0.3f;
+}
+bool greyBlue(eng::Color c) {
+  return c.b >= c.r && c.r < 0.6f && std::fabs(c.r - c.g) < 0.12f;
+}
+
+TEST(Render, OpensAContextAndFindsAFont) {
+  ASSERT_NE(app().renderer(), nullptr);
+  EXPECT_TRUE(app().renderer()->textAvailable());
+}
+
+TEST(Render, SticksLieAlongTheirAxisAndTurnedOnesStandUpright) {
+  Scene s;
+  auto img = s.render();
+  ASSERT_GT(img.width, 0);
+  struct Case {
+    eng::Object* stick;
+    eng::Vec3 along;  // world direction of the stick's length on screen
+    eng::Vec3 across;
+  };
+  const Case cases[] = {{s.demo.horizontalStick, {1, 0, 0}, {0, 0, 1}},
+                        {s.demo.verticalStick, {0, 0, 1}, {1, 0, 0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stick == s.demo.horizontalStick ? "horizontal" : "turned 90");
+    eng::Vec3 centre = c.stick->position() + eng::Vec3{0, 0.15f, 0};
+    for (float t : {-0.7f, -0.35f, 0.0f, 0.35f, 0.7f}) {
+      eng::Color col = s.colourAt(img, centre + c.along * t);
+      EXPECT_TRUE(reddish(col)) << "along " << t << ": " << col.r << "," << col.g << "," << col.b;
+    }
+    for (float t : {-0.6f, 0.6f}) {
+      eng::Color col = s.colourAt(img, centre + c.across * t);
+      EXPECT_TRUE(greyBlue(col)) << "across " << t << ": " << col.r << "," << col.g << "," << col.b;
+    }
+    // Past the stick's ends lies the tile gap or the floor, not the stick.
+    EXPECT_FALSE(reddish(s.colourAt(img, centre + c.along * 1.12f)));
+  }
+}
+
+TEST(Render, HiddenObjectsAndDisabledRenderersAreNotDrawn) {
+  Scene s;
+  eng::Vec3 h = s.demo.horizontalStick->position() + eng::Vec3{0, 0.15f, 0};
+  eng::Vec3 v = s.demo.verticalStick->position() + eng::Vec3{0, 0.15f, 0};
+  s.demo.horizontalStick->setActive(false);
+  s.demo.verticalStick->children()[0]->getComponent<eng::Renderer>()->enabled = false;
+  auto img = s.render();
+  EXPECT_TRUE(greyBlue(s.colourAt(img, h)));
+  EXPECT_TRUE(greyBlue(s.colourAt(img, v)));
+}
+
+TEST(Render, MaterialChangesShowInTheNextFrame) {
+  Scene s;
+  eng::Vec3 p = s.demo.horizontalStick->position() + eng::Vec3{0, 0.15f, 0};
+  s.demo.front->color = {0.1f, 0.9f, 0.1f, 1};
+  auto img = s.render();
+  eng::Color c = s.colourAt(img, p);
+  EXPECT_GT(c.g - c.r, 0.3f) << c.r << "," << c.g << "," << c.b;
+}
+
+// Counts pixels inside a device-pixel rectangle that differ from a reference image.
+int changedPixels(const fe::PixelImage& a, const fe::PixelImage& b, eng::Rect r) {
+  float k = static_cast<float>(a.height) / 1920.0f;
+  int n = 0;
+  for (int y = static_cast<int>(r.y * k); y < static_cast<int>((r.y + r.height) * k); ++y)
+    for (int x = static_cast<int>(r.x * k); x < static_cast<int>((r.x + r.width) * k); ++x) {
+      int row = a.height - 1 - y;
+      eng::Color p = a.at(x, row), q = b.at(x, row);
+      if (std::fabs(p.r - q.r) + std::fabs(p.g - q.g) + std::fabs(p.b - q.b) > 0.2f) ++n;
+    }
+  return n;
+}
+
+TEST(Render, TextDrawsGlyphsInsideItsRectangle) {
+  Scene s;
+  eng::Object* label = s.demo.label;
+  eng::Rect r = eng::screenRectOf(*label);
+  auto* text = label->getComponent<eng::Text>();
+  text->text = "";
+  auto without = s.render();
+  text->text = "LEVEL 12";
+  auto with = s.render();
+  EXPECT_GE(app().renderer()->stats().texts, 1);
+  int inside = changedPixels(with, without, r);
+  // Glyphs cover a fair part of the label but not all of it (they are letters, not a box).
+  int area = static_cast<int>(r.width * r.height * 0.25f);
+  EXPECT_GT(inside, area / 20);
+  EXPECT_LT(inside, area * 9 / 10);
+  eng::Rect below{r.x, r.y - r.height * 2, r.width, r.height};
+  EXPECT_EQ(changedPixels(with, without, below), 0);
+}
+
+TEST(Render, ImagesTakeTheirColourAndHiddenOnesVanish) {
+  Scene s;
+  eng::Object* icon = s.demo.icon;
+  icon->getComponent<eng::Image>()->sprite = nullptr;  // a plain rectangle in its colour
+  icon->getComponent<eng::Image>()->color = {0, 1, 0, 1};
+  eng::Vec2 c = eng::screenCenterOf(*icon);
+  auto img = s.render();
+  int x = static_cast<int>(c.x * 0.5f), y = img.height - 1 - static_cast<int>(c.y * 0.5f);
+  eng::Color px = img.at(x, y);
+  EXPECT_GT(px.g, 0.9f);
+  EXPECT_LT(px.r, 0.1f);
+  icon->setActive(false);
+  img = s.render();
+  px = img.at(x, y);
+  EXPECT_LT(px.g, 0.9f);
+}
+
+TEST(Render, LetterboxKeepsTheAspectInAWideWindow) {
+  Scene s;
+  // Draw into the lower half of the framebuffer as if the window were 540 x 480.
+  app().renderer()->draw(*s.world, 540, 480);
+  auto img = app().readPixels();
+  fe::Letterbox lb = app().renderer()->viewport();
+  EXPECT_EQ(lb, (fe::Letterbox{135, 0, 270, 480}));
+  // The bars are the dark letterbox colour, the board is inside.
+  eng::Color bar = img.at(40, img.height - 1 - 240);
+  EXPECT_LT(bar.r + bar.g + bar.b, 0.2f);
+  eng::Vec3 p = s.world->mainCamera()->worldToScreenPoint(s.demo.horizontalStick->position());
+  int x = lb.x + static_cast<int>(p.x / 1080 * lb.width);
+  int y = img.height - 1 - (lb.y + static_cast<int>(p.y / 1920 * lb.height));
+  EXPECT_TRUE(reddish(img.at(x, y)));
+}
+
+TEST(Render, FireParticlesShowWhilePlayingOnly) {
+  Scene s;
+  eng::Object* fx = s.world->createObject("Fire");
+  fx->localPosition = fe::demoCellPosition(2, 1, 8) + eng::Vec3{0, 0.3f, 0};
+  auto* e = fx->addComponent<eng::ParticleEffect>();
+  e->kind = "fire";
+  e->duration = 0.5f;
+  s.world->step(1.0 / 60);
+  e->play();
+  s.world->step(0.1);
+  auto img = s.render();
+  EXPECT_GT(app().renderer()->stats().particles, 0);
+  eng::Color c = s.colourAt(img, fx->position() + eng::Vec3{0, 0, 0.3f});
+  eng::Color floor = s.colourAt(img, fx->position() + eng::Vec3{0, 0, -0.9f});
+  EXPECT_GT(c.r, 0.8f) << c.r << "," << c.g << "," << c.b;
+  EXPECT_GT(c.r + c.g, floor.r + floor.g + 0.6f);
+  s.world->step(0.5);
+  img = s.render();
+  EXPECT_EQ(app().renderer()->stats().particles, 0);
+}
+
+TEST(Render, ScreenshotIsAReadablePngOfTheWindow) {
+  Scene s(true);
+  app().drawFrame(*s.world);
+  auto path = std::filesystem::temp_directory_path() / "matchfire_render_test.png";
+  ASSERT_TRUE(app().saveScreenshot(path.string())) << app().lastError();
+  SDL_Surface* back = IMG_Load(path.string().c_str());
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->w, 540);
+  EXPECT_EQ(back->h, 960);
+  SDL_FreeSurface(back);
+  EXPECT_FALSE(app().saveScreenshot("/nonexistent-dir/x.png"));
+  EXPECT_NE(app().lastError().find("/nonexistent-dir/x.png"), std::string::npos);
+  std::filesystem::remove(path);
+}
+
+// With MATCHFIRE_PREVIEW_PNG=FILE, writes the full demo scene for a look at the renderer.
+TEST(Render, Preview) {
+  const char* out = std::getenv("MATCHFIRE_PREVIEW_PNG");
+  if (!out) GTEST_SKIP() << "set MATCHFIRE_PREVIEW_PNG to write a preview";
+  Scene s(true);
+  for (int i = 0; i < 30; ++i) s.world->step(1.0 / 60);
+  app().drawFrame(*s.world);
+  EXPECT_TRUE(app().saveScreenshot(out)) << app().lastError();
+}
+
+}  // namespace
