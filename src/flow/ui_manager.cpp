@@ -7,6 +7,7 @@
 #include <string>
 
 #include "board/grid_controller.h"
+#include "flow/coin_explotion.h"
 #include "flow/game_manager.h"
 
 namespace mf {
@@ -144,6 +145,9 @@ void UIManager::TogglePanel(bool tg, int failID) {
 eng::Routine UIManager::OpenCanvas(bool win, float wait) {
   co_await eng::WaitSeconds{wait};
   show(win ? winPanel : failPanel, true);
+  // The reward coins fly from the gain label to the money label.
+  if (win && C_CoinExplotion::Instance && gainTxt && inGameMoneyTxt)
+    C_CoinExplotion::Instance->PlayReward(&gainTxt->object(), &inGameMoneyTxt->object());
 }
 
 void UIManager::_CallCompleteEvent() {

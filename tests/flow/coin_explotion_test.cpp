@@ -7,6 +7,7 @@
 
 #include "flow/coin_explotion.h"
 #include "flow/screen_setup.h"
+#include "flow/ui_manager.h"
 #include "screen_fit_support.h"
 
 namespace mf {
@@ -153,6 +154,31 @@ TEST(C_CoinExplotion, SingleFlightsGoFromTheBoardPointToTheTargetAndAreRemoved) 
   EXPECT_GT(std::fabs(screenPositionOf(*coin).x - from.x), std::fabs(to.x - from.x) / 2);
   s.b.frames(32);
   EXPECT_FALSE(coin);
+}
+
+TEST(C_CoinExplotion, TheWinPanelsRewardCoinsFlyToTheMoneyLabel) {
+  LevelFile l = test::makeLevel({"0h 1v 2H 0V 1h 2v 0H 1V",  //
+                                 "1v 2h 0V 1H 2v 0h 1V 2H"},
+                                20, 3, {{0, 10}});
+  l.otoControl = false;
+  test::TestGame g(l);
+  g.start();
+  C_CoinExplotion* fx = C_CoinExplotion::Instance.get();
+  ASSERT_NE(fx, nullptr);
+  g.key(eng::Key::K);  // wins the level; the win panel opens 2 s later
+  g.seconds(1.9);
+  EXPECT_TRUE(fx->coList.empty());
+  g.seconds(0.2);
+  ASSERT_TRUE(g.ui().winPanel->activeSelf());
+  ASSERT_EQ(fx->coList.size(), 20u);
+  eng::Object* gain = &g.ui().gainTxt->object();
+  eng::Object* money = &g.ui().inGameMoneyTxt->object();
+  for (auto& c : fx->coList) EXPECT_EQ(c->parent(), gain);
+  g.seconds(3.1);
+  for (auto& c : fx->coList) {
+    EXPECT_FALSE(c->activeSelf());
+    EXPECT_TRUE(eng::approxEqual(screenPositionOf(*c), screenPositionOf(*money)));
+  }
 }
 
 }  // namespace
