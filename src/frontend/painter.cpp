@@ -180,14 +180,14 @@ void Painter::sprite(const std::string& name, const eng::Rect& r, eng::Color c, 
       std::string title = "LEVEL FAILED";
       if (startsWith(name, "failtext_") && !std::isdigit(static_cast<unsigned char>(name[9])))
         title = titleFrom(name, "failtext");
-      text(title, r, r.height * 0.6f, {1.0f, 0.42f, 0.38f, c.a}, TextAlign::Center, angle);
+      text(title, r, r.height * 0.6f, {1.0f, 0.42f, 0.38f, c.a}, TextAlign::Center, angle, true);
       return;
     }
     return face(r, angle, false, 0);
   }
   if (startsWith(name, "wintext")) {
     text(titleFrom(name, "wintext"), r, r.height * 0.62f, {1.0f, 0.84f, 0.3f, c.a},
-         TextAlign::Center, angle);
+         TextAlign::Center, angle, true);
     return;
   }
   if (startsWith(name, "goal")) return matchIcon(r, c, angle);
@@ -239,12 +239,16 @@ void Painter::sprite(const std::string& name, const eng::Rect& r, eng::Color c, 
   }
   if (startsWith(name, "restart") || startsWith(name, "retry") || startsWith(name, "reset")) {
     eng::Color g = isWhite(c) ? eng::Color{0.3f, 0.75f, 0.45f, c.a} : c;
-    part(r, angle, shape(Shape::Ellipse, 0, 0, m, m, g));
-    part(r, angle, shape(Shape::Ring, 0, 0, m * 0.6f, m * 0.6f, {1, 1, 1, c.a}, 0, 0, m * 0.16f));
-    part(r, angle, shape(Shape::RoundRect, m * 0.2f, m * 0.52f, m * 0.22f, m * 0.14f, g, 0, 0, 0));
+    eng::Color white{1, 1, 1, c.a};
+    part(r, angle, shape(Shape::Ellipse, 0, -m * 0.07f, m, m, scaled(g, 0.65f)));
+    part(r, angle, shape(Shape::Ellipse, 0, 0, m * 0.94f, m * 0.94f, g));
+    // Three quarters of a ring (two overlapping half rings) and an arrowhead at its open end.
+    float ring = m * 0.55f, th = m * 0.15f;
+    part(r, angle, shape(Shape::Arc, 0, 0, ring, ring, white, 0, 0, th, 0));
+    part(r, angle, shape(Shape::Arc, 0, 0, ring, ring, white, 0, 0, th, -90));
     part(r, angle,
-         shape(Shape::Star, m * 0.15f, m * 0.52f, m * 0.24f, m * 0.24f, {1, 1, 1, c.a}, 0, 0, 0.2f,
-               -90));
+         shape(Shape::Star, ring - th * 0.5f, th * 0.6f, th * 1.5f, th * 1.5f, white, 0, 0, 0.22f,
+               180));
     return;
   }
   if (startsWith(name, "tutorial") || startsWith(name, "caption")) {
@@ -258,12 +262,18 @@ void Painter::sprite(const std::string& name, const eng::Rect& r, eng::Color c, 
 }
 
 bool Painter::text(const std::string& s, const eng::Rect& r, float fontSize, eng::Color c,
-                   TextAlign align, float angle) {
+                   TextAlign align, float angle, bool fit) {
   if (!text_ || s.empty() || c.a <= 0) return false;
   int px = static_cast<int>(std::lround(fontSize * textScale_));
   TextTexture t = text_->get(s, px, true);
   if (!t.texture) return false;
   float k = textScale_ > 0 ? 1.0f / textScale_ : 1.0f;
+  float room = r.width * 0.94f;
+  if (fit && static_cast<float>(t.width) * k > room && room > 0) {
+    fontSize *= room / (static_cast<float>(t.width) * k);
+    t = text_->get(s, static_cast<int>(std::floor(fontSize * textScale_)), true);
+    if (!t.texture) return false;
+  }
   float tw = static_cast<float>(t.width) * k, th = static_cast<float>(t.height) * k;
   float cx = r.x + r.width / 2;
   if (align == TextAlign::Left) cx = r.x + tw / 2;

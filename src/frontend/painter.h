@@ -23,8 +23,9 @@ class Painter {
   // An image without a sprite: a plain rectangle in its colour.
   void plain(const eng::Rect& r, eng::Color c, float angle);
   // A line of text in a rectangle, vertically centred; returns false when nothing was drawn.
+  // With fit, a string wider than the rectangle is drawn smaller so that it fits.
   bool text(const std::string& s, const eng::Rect& r, float fontSize, eng::Color c, TextAlign align,
-            float angle = 0);
+            float angle = 0, bool fit = false);
   // A switch: track and knob, the knob at t in [0, 1] from left to right.
   void toggle(const eng::Rect& r, float t);
 

@@ -51,7 +51,11 @@ std::unique_ptr<Platform> Platform::open(const WindowOptions& options, std::stri
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
   int w = options.width > 0 ? options.width : 540, h = options.height > 0 ? options.height : 960;
+  // MATCHFIRE_GLES=1 skips the desktop context, to try the ES path on a desktop.
+  const char* forceEs = std::getenv("MATCHFIRE_GLES");
+  bool onlyEs = forceEs && *forceEs && std::strcmp(forceEs, "0") != 0;
   for (bool es : {false, true}) {
+    if (onlyEs && !es) continue;
     setContextAttributes(es);
     p->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                   SDL_WINDOWPOS_CENTERED, w, h, flags);
