@@ -98,8 +98,7 @@ void Manager::TurnEnd(Match* m) {
   if (ready && !m->HasDirection(m->endingDirection)) {
     // A burn along a direction without burn steps would never end and keep the match and
     // the board locked; the turn ends as one that burns nothing.
-    world().log("burn skipped: " + m->object().name + " has no burn steps for direction " +
-                std::to_string(m->endingDirection));
+    m->LogMissingDirection(m->endingDirection);
     ready = false;
   }
   if (ready) {

@@ -1,6 +1,7 @@
 // The timed burn of a match: its start, its steps along one direction, the spreading to
 // touching matches of its colour and the removal of the burnt match.
 #include <algorithm>
+#include <string>
 
 #include "board/grid_controller.h"
 #include "effects/effect_manager.h"
@@ -11,6 +12,13 @@ namespace mf {
 
 bool Match::HasDirection(int direction) const {
   return direction >= 0 && direction < static_cast<int>(maskList.size());
+}
+
+void Match::LogMissingDirection(int direction) {
+  if (missingDirectionLogged_) return;
+  missingDirectionLogged_ = true;
+  world().log("burn skipped: " + object().name + " has no burn steps for direction " +
+              std::to_string(direction));
 }
 
 eng::Routine Match::BurnMatch(int direction) {

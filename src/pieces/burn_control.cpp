@@ -36,8 +36,7 @@ void GridController::BurnControl() {
     if (!m->HasDirection(m->endingDirection)) {
       // Without burn steps for that direction the burn would never end; leave the match
       // free instead of locking it for the rest of the level.
-      world().log("burn skipped: " + m->object().name + " has no burn steps for direction " +
-                  std::to_string(m->endingDirection));
+      m->LogMissingDirection(m->endingDirection);
       continue;
     }
     m->controlOn = true;

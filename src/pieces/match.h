@@ -79,6 +79,8 @@ class Match : public eng::Component {
   eng::Routine BurnMatch(int direction);
   // maskList has an entry (a step sequence) for the direction number.
   bool HasDirection(int direction) const;
+  // Writes the debug line of a burn skipped for want of steps, once per match.
+  void LogMissingDirection(int direction);
 
  private:
   void BurnedSpeed();
@@ -86,6 +88,7 @@ class Match : public eng::Component {
   void Removed();
   void ShowIndicator(std::size_t i, bool shown);
   GridController* Board() const;  // gridController, or the running board before start-up
+  bool missingDirectionLogged_ = false;
 };
 
 }  // namespace mf
