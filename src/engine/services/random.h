@@ -1,0 +1,28 @@
+// The game's one seedable uniform random generator, identical on every platform.
+#pragma once
+
+#include <cstdint>
+#include <random>
+
+namespace eng {
+
+// std::mt19937 is fully specified by the standard; the library's distributions are not, so the
+// mapping of its 32-bit words to ranges is our own.
+class Random {
+ public:
+  explicit Random(std::uint32_t seed = 1) { this->seed(seed); }
+  void seed(std::uint32_t s);
+  // Uniform in a .. b-1 (the upper bound is excluded); a when b <= a, drawing nothing.
+  int range(int a, int b);
+  // Uniform in [a, b], both ends included (either order of a and b).
+  float range(float a, float b);
+  std::uint64_t draws() const { return draws_; }  // range() calls since the last seed()
+  std::uint32_t seedValue() const { return seed_; }
+
+ private:
+  std::mt19937 engine_;
+  std::uint32_t seed_ = 1;
+  std::uint64_t draws_ = 0;
+};
+
+}  // namespace eng
