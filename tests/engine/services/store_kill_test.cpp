@@ -84,6 +84,7 @@ TEST(FileStoreKill, AKilledSaveLeavesTheOldOrTheNewValues) {
   }
   // The kills landed while saves were going on, not only before the first one.
   EXPECT_GT(lastGen, 0);
+  RecordProperty("generations", lastGen);
 
   // The backup is a whole, earlier generation too.
   auto b = FileStore::open(dir / "settings.store.bak", nullptr);
