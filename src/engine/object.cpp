@@ -60,10 +60,20 @@ Object* Object::findChild(const std::string& childName) const {
   return nullptr;
 }
 
+const Mat3& Object::localRotation() const {
+  if (!(cachedEuler_ == localEuler)) {
+    cachedEuler_ = localEuler;
+    cachedRotation_ = rotationFromEuler(localEuler);
+  }
+  return cachedRotation_;
+}
+
 Mat3 Object::rotation() const {
-  Mat3 r = rotationFromEuler(localEuler);
-  if (Object* p = parent()) return p->rotation() * r;
-  return r;
+  if (Object* p = parent()) {
+    if (localEuler == Vec3{}) return p->rotation();
+    return p->rotation() * localRotation();
+  }
+  return localRotation();
 }
 
 Vec3 Object::lossyScale() const {

@@ -67,7 +67,7 @@ class Object {
 
   std::string name;
   std::string tag;
-  int layer = 0;
+  int layer = 0;  // fixed once the object's colliders have woken
   bool dontDestroyOnLoad = false;
 
   Vec3 localPosition{};
@@ -133,8 +133,14 @@ class Object {
   void attach(std::unique_ptr<Component> c);
   void markDestroyed();
 
+  const Mat3& localRotation() const;
+
   World* world_;
   Lifetime life_;
+  // The local rotation matrix of the last Euler angles asked for: rays and drawing ask for
+  // rotations far more often than anything turns.
+  mutable Vec3 cachedEuler_{};
+  mutable Mat3 cachedRotation_{};
   bool active_ = true;
   Ref<Object> parent_;
   std::vector<Object*> children_;

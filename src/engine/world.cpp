@@ -62,7 +62,7 @@ World::~World() {
     if (r.handle) r.handle.destroy();
   routines_.clear();
   for (auto& o : objects_) o->markDestroyed();
-  colliders_.clear();
+  for (auto& c : colliders_) c.clear();
   objects_.clear();
 }
 
@@ -84,21 +84,20 @@ void World::step(double dt) {
   runStarts();
   dispatchPress();
 
-  std::vector<Ref<Component>> snapshot;
+  // Objects are freed only at the end of a frame, so raw pointers stay valid through it; a
+  // component destroyed meanwhile reads as dead and is passed over.
+  std::vector<Component*> snapshot;
   snapshot.reserve(objects_.size() * 2);
   for (auto& o : objects_)
-    for (auto& c : o->components_) snapshot.emplace_back(c.get());
-  for (auto& r : snapshot) {
-    Component* c = r.get();
-    if (c && c->started_ && c->enabled && c->object().activeInHierarchy()) c->update();
-  }
+    if (!o->destroyed())
+      for (auto& c : o->components_) snapshot.push_back(c.get());
+  for (Component* c : snapshot)
+    if (c->alive() && c->started_ && c->enabled && c->object().activeInHierarchy()) c->update();
   runScheduled();
   runRoutines();
   runTweens();
-  for (auto& r : snapshot) {
-    Component* c = r.get();
-    if (c && c->started_ && c->enabled && c->object().activeInHierarchy()) c->lateUpdate();
-  }
+  for (Component* c : snapshot)
+    if (c->alive() && c->started_ && c->enabled && c->object().activeInHierarchy()) c->lateUpdate();
   freeDestroyed();
 }
 
@@ -124,6 +123,7 @@ void World::awakeNew() {
     Component* c = newComponents_[i].get();
     if (c && !c->awoken_) {
       c->awoken_ = true;
+      unstarted_.push_back(c);
       c->awake();
     }
   }
@@ -131,19 +131,20 @@ void World::awakeNew() {
 }
 
 void World::runStarts() {
-  std::vector<Ref<Component>> pending;
-  for (auto& o : objects_) {
-    if (!o->activeInHierarchy()) continue;
-    for (auto& c : o->components_)
-      if (!c->started_ && c->awoken_) pending.emplace_back(c.get());
-  }
-  for (auto& r : pending) {
-    Component* c = r.get();
-    if (c && !c->started_ && c->object().activeInHierarchy()) {
-      c->started_ = true;
-      c->start();
+  // Components woken during these starts wait for the next frame.
+  std::vector<Component*> pending;
+  pending.swap(unstarted_);
+  std::vector<Component*> later;
+  for (Component* c : pending) {
+    if (!c->alive() || c->started_) continue;
+    if (!c->object().activeInHierarchy()) {
+      later.push_back(c);
+      continue;
     }
+    c->started_ = true;
+    c->start();
   }
+  unstarted_.insert(unstarted_.end(), later.begin(), later.end());
 }
 
 void World::dispatchPress() {
@@ -223,16 +224,17 @@ void World::freeDestroyed() {
       r.handle = {};
     }
   std::erase_if(routines_, [](const RoutineEntry& r) { return !r.handle; });
+  std::erase_if(unstarted_, [](Component* c) { return !c->alive(); });
   std::erase_if(objects_, [](const std::unique_ptr<Object>& o) { return o->destroyed(); });
 }
 
 // ---------------------------------------------------------------- physics
 
 void World::registerCollider(Collider* c) {
-  colliders_.push_back(c);
+  colliders_[c->object().layer & 31].push_back(c);
 }
 void World::unregisterCollider(Collider* c) {
-  colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), c), colliders_.end());
+  for (auto& list : colliders_) list.erase(std::remove(list.begin(), list.end(), c), list.end());
 }
 
 std::optional<RayHit> World::raycast(Vec3 origin, Vec3 direction, float maxDistance,
@@ -240,15 +242,17 @@ std::optional<RayHit> World::raycast(Vec3 origin, Vec3 direction, float maxDista
   ++raycasts_;
   Vec3 dir = direction.normalized();
   std::optional<RayHit> best;
-  for (Collider* c : colliders_) {
-    if (!c->alive() || !c->enabled) continue;
-    Object& o = c->object();
-    if (!(mask & layerBit(o.layer))) continue;
-    if (!o.activeInHierarchy()) continue;
-    auto d = c->intersect(origin, dir, maxDistance);
-    if (!d) continue;
-    if (c->contains(origin)) continue;
-    if (!best || *d < best->distance) best = RayHit{c, &o, *d, origin + dir * *d};
+  for (int layer = 0; layer < 32; ++layer) {
+    if (!(mask & layerBit(layer))) continue;
+    for (Collider* c : colliders_[layer]) {
+      if (!c->alive() || !c->enabled) continue;
+      Object& o = c->object();
+      if (!o.activeInHierarchy()) continue;
+      auto d = c->intersect(origin, dir, best ? best->distance : maxDistance);
+      if (!d) continue;
+      if (c->contains(origin)) continue;
+      if (!best || *d < best->distance) best = RayHit{c, &o, *d, origin + dir * *d};
+    }
   }
   return best;
 }

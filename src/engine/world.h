@@ -197,7 +197,8 @@ class World {
   Services services_;
   std::vector<std::unique_ptr<Object>> objects_;
   std::vector<Ref<Component>> newComponents_;
-  std::vector<Collider*> colliders_;
+  std::vector<Component*> unstarted_;     // woken, waiting for their first shown frame
+  std::vector<Collider*> colliders_[32];  // by layer
   std::vector<Scheduled> scheduled_;
   std::vector<RoutineEntry> routines_;
   std::vector<std::shared_ptr<Tween::State>> tweens_;

@@ -331,15 +331,15 @@ void buildLevelScene(eng::World& w, const LevelFile& level, LevelDataSO* table) 
   um->isSettingsEnabled = level.isSettingsEnabled;
   um->returnLevel = level.returnLevel;
   buildHud(ui, safe, gc, um, level);
+  if (level.hand) buildTutorialHint(ui, safe, um, level);
+  if (um->hand) um->hand->setActive(false);
+  if (um->tutorialText) um->tutorialText->object().setActive(false);
+  buildScreenParts(w, level, canvas, safe);
+  // The panels come last so that they draw over the board's interface and the hands.
   buildWinPanel(ui, canvas, gc, um);
   buildFailPanel(ui, canvas, um);
   buildSettingsPanel(ui, canvas, um);
   um->settingsPanel->setActive(false);
-  if (level.hand) buildTutorialHint(ui, safe, um, level);
-  if (um->hand) um->hand->setActive(false);
-  if (um->tutorialText) um->tutorialText->object().setActive(false);
-
-  buildScreenParts(w, level, canvas, safe);
 }
 
 void buildServiceScene(eng::World& w) {
