@@ -9,6 +9,7 @@ namespace eng {
 // in pixels from the bottom-left corner of the screen the device reports.
 class Camera : public Component {
  public:
+  Camera() { dataOnly_ = true; }
   float orthographicSize = 5;  // half the visible height in world units
   Color background{0.12f, 0.13f, 0.17f, 1};
 

@@ -46,7 +46,7 @@ void Object::setParent(Object* p, bool keepWorld) {
     auto& ch = old->children_;
     ch.erase(std::remove(ch.begin(), ch.end(), this), ch.end());
   }
-  parent_ = Ref<Object>(p);
+  parent_ = p;
   if (p) p->children_.push_back(this);
   if (keepWorld) {
     setPosition(wp);

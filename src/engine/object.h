@@ -48,6 +48,11 @@ class Component {
   // its owner.
   void startRoutine(Routine routine);
 
+ protected:
+  // Data components (renderers, colliders, interface widgets) have no per-frame work: the
+  // frame loop passes them over.
+  bool dataOnly_ = false;
+
  private:
   friend class Object;
   friend class World;
@@ -82,7 +87,9 @@ class Object {
   void setActive(bool shown) { active_ = shown; }
   bool activeInHierarchy() const;
 
-  Object* parent() const { return parent_.get(); }
+  // A live object's parent is live too (destroying an object destroys its children, and both
+  // are freed together at the end of the frame), so a plain pointer serves.
+  Object* parent() const { return parent_; }
   // Re-parents the object; with keepWorld the world position is kept.
   void setParent(Object* parent, bool keepWorld = true);
   const std::vector<Object*>& children() const { return children_; }
@@ -142,7 +149,7 @@ class Object {
   mutable Vec3 cachedEuler_{};
   mutable Mat3 cachedRotation_{};
   bool active_ = true;
-  Ref<Object> parent_;
+  Object* parent_ = nullptr;
   std::vector<Object*> children_;
   std::vector<std::unique_ptr<Component>> components_;
 };

@@ -20,6 +20,25 @@ static float maxAxis(Vec3 s) {
   return std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
 }
 
+bool Collider::surelyMissed(Vec3 origin, Vec3 dir, float maxDistance) const {
+  const Object& o = object();
+  const Object* p = o.parent();
+  if (p && p->parent()) return false;
+  if (!(boundPosition_ == o.localPosition) || !(boundScale_ == o.localScale)) {
+    boundPosition_ = o.localPosition;
+    boundScale_ = o.localScale;
+    float s = maxAxis(o.localScale);
+    boundOffset_ = (p ? o.localPosition.length() : 0) + s * (center.length() + reach());
+  }
+  Vec3 root = p ? p->localPosition : o.localPosition;
+  float bound = p ? boundOffset_ * maxAxis(p->localScale) : boundOffset_;
+  // Distance from the root to the nearest point of the segment.
+  Vec3 d = root - origin;
+  float t = std::clamp(dot(d, dir), 0.0f, maxDistance);
+  Vec3 q = d - dir * t;
+  return dot(q, q) > (bound + 1e-4f) * (bound + 1e-4f);
+}
+
 std::optional<float> SphereCollider::intersect(Vec3 origin, Vec3 dir, float maxDistance) const {
   Object& o = object();
   Vec3 c = o.transformPoint(center);

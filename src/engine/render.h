@@ -23,6 +23,7 @@ inline MaterialPtr makeMaterial(std::string name, Color color) {
 // ("stick", "floor", "indicator", "burn", "cube", "quad").
 class Renderer : public Component {
  public:
+  Renderer() { dataOnly_ = true; }
   std::string mesh = "cube";
   Vec3 meshScale{1, 1, 1};  // size of the mesh in the object's local units
   bool castShadows = true;
@@ -51,6 +52,7 @@ class Renderer : public Component {
 // A particle effect the front end animates from the moment it was last played.
 class ParticleEffect : public Component {
  public:
+  ParticleEffect() { dataOnly_ = true; }
   std::string kind = "fire";  // "fire", "star", "confetti"
   float duration = 0.6f;
   Color color{1, 0.6f, 0.1f, 1};

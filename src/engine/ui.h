@@ -23,6 +23,7 @@ using SpritePtr = std::shared_ptr<const Sprite>;
 // Layout of a screen element inside its parent's rectangle, in canvas units.
 class RectTransform : public Component {
  public:
+  RectTransform() { dataOnly_ = true; }
   Vec2 anchorMin{0.5f, 0.5f};
   Vec2 anchorMax{0.5f, 0.5f};
   Vec2 pivot{0.5f, 0.5f};
@@ -34,12 +35,14 @@ class RectTransform : public Component {
 // The root of a screen-space tree; its pixel rectangle is the device screen.
 class Canvas : public Component {
  public:
+  Canvas() { dataOnly_ = true; }
   int sortOrder = 0;
   Rect pixelRect() const;
 };
 
 class Text : public Component {
  public:
+  Text() { dataOnly_ = true; }
   std::string text;
   float fontSize = 48;
   Color color{1, 1, 1, 1};
@@ -48,12 +51,14 @@ class Text : public Component {
 
 class Image : public Component {
  public:
+  Image() { dataOnly_ = true; }
   SpritePtr sprite;
   Color color{1, 1, 1, 1};
 };
 
 class Button : public Component {
  public:
+  Button() { dataOnly_ = true; }
   bool interactable = true;
   std::vector<std::function<void()>> onClick;
   void addListener(std::function<void()> fn) { onClick.push_back(std::move(fn)); }
@@ -65,6 +70,7 @@ class Button : public Component {
 
 class Slider : public Component {
  public:
+  Slider() { dataOnly_ = true; }
   float minValue = 0;
   float maxValue = 1;
   float value = 0;

@@ -90,7 +90,8 @@ void World::step(double dt) {
   snapshot.reserve(objects_.size() * 2);
   for (auto& o : objects_)
     if (!o->destroyed())
-      for (auto& c : o->components_) snapshot.push_back(c.get());
+      for (auto& c : o->components_)
+        if (!c->dataOnly_) snapshot.push_back(c.get());
   for (Component* c : snapshot)
     if (c->alive() && c->started_ && c->enabled && c->object().activeInHierarchy()) c->update();
   runScheduled();
@@ -123,7 +124,10 @@ void World::awakeNew() {
     Component* c = newComponents_[i].get();
     if (c && !c->awoken_) {
       c->awoken_ = true;
-      unstarted_.push_back(c);
+      if (c->dataOnly_)
+        c->started_ = true;
+      else
+        unstarted_.push_back(c);
       c->awake();
     }
   }
@@ -246,9 +250,14 @@ std::optional<RayHit> World::raycast(Vec3 origin, Vec3 direction, float maxDista
     if (!(mask & layerBit(layer))) continue;
     for (Collider* c : colliders_[layer]) {
       if (!c->alive() || !c->enabled) continue;
+      // Hidden objects (the board's spare and retired matches) are passed over first.
+      const Object& self = c->object();
+      if (!self.activeSelf() || (self.parent() && !self.parent()->activeSelf())) continue;
+      float reachLimit = best ? best->distance : maxDistance;
+      if (c->surelyMissed(origin, dir, reachLimit)) continue;
       Object& o = c->object();
       if (!o.activeInHierarchy()) continue;
-      auto d = c->intersect(origin, dir, best ? best->distance : maxDistance);
+      auto d = c->intersect(origin, dir, reachLimit);
       if (!d) continue;
       if (c->contains(origin)) continue;
       if (!best || *d < best->distance) best = RayHit{c, &o, *d, origin + dir * *d};
