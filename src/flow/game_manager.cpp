@@ -133,8 +133,8 @@ void Load::awake() {
   LoadStoredLevel(world(), returnLevel);
 }
 
+// The services start with the game itself (Game::start); this scene hands over to the boot.
 void ServiceStartup::awake() {
-  if (auto* ads = world().services().ads) ads->start();
   world().loadScene(1);
 }
 

@@ -44,7 +44,7 @@ bool Game::settled() const {
 
 void Game::buildScene(eng::World& w, int index) {
   if (index == 0) return buildServiceScene(w);
-  if (index == 1) return buildBootScene(w);
+  if (index == 1) return buildBootScene(w, levels_.empty() ? 5 : levels_.back().returnLevel);
   int level = index - 2;
   if (level < 0 || level >= static_cast<int>(levels_.size())) {
     // Nothing loads a scene the build does not have (the boot and next-level steps check the

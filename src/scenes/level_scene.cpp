@@ -346,8 +346,8 @@ void buildServiceScene(eng::World& w) {
   w.createObject("ServiceStartup")->addComponent<ServiceStartup>();
 }
 
-void buildBootScene(eng::World& w) {
-  w.createObject("Load")->addComponent<Load>();
+void buildBootScene(eng::World& w, int returnLevel) {
+  w.createObject("Load")->addComponent<Load>()->returnLevel = returnLevel;
 }
 
 }  // namespace mf

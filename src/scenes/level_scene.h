@@ -17,6 +17,7 @@ eng::Vec3 cellPosition(int g, int rows);
 void buildLevelScene(eng::World& world, const LevelFile& level, LevelDataSO* table);
 // Scene 0 (service start-up) and scene 1 (boot).
 void buildServiceScene(eng::World& world);
-void buildBootScene(eng::World& world);
+// `returnLevel` is the last level scene's: where a stored number one past the build goes.
+void buildBootScene(eng::World& world, int returnLevel);
 
 }  // namespace mf
