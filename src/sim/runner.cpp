@@ -2,6 +2,8 @@
 // frame duration and records the states; the same scenario gives the same bytes every time.
 #include "sim/runner.h"
 
+#include "engine/services/recording.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -105,18 +107,7 @@ Expected<Build> loadBuild(const Scenario& s) {
   return b;
 }
 
-struct RunServices {
-  eng::MemoryStore store;
-  eng::MemoryRemoteConfig remote;
-  eng::RecordingAnalytics analytics;
-  eng::RecordingAds ads;
-  eng::RecordingHaptics haptics;
-  eng::SimDevice device;
-  eng::Random random{1};
-  eng::Services services() {
-    return {&store, &remote, &analytics, &ads, &haptics, &device, &random};
-  }
-};
+using RunServices = eng::RecordingServices;
 
 class Run {
  public:

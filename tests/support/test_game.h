@@ -7,13 +7,7 @@
 
 #include "board/grid_controller.h"
 #include "board/level_file.h"
-#include "engine/services/ads.h"
-#include "engine/services/analytics.h"
-#include "engine/services/device.h"
-#include "engine/services/haptics.h"
-#include "engine/services/random.h"
-#include "engine/services/remote_config.h"
-#include "engine/services/store.h"
+#include "engine/services/recording.h"
 #include "flow/game_manager.h"
 #include "flow/ui_manager.h"
 #include "input/manager.h"
@@ -34,18 +28,7 @@ LevelFile makeLevel(const std::vector<std::string>& rows, int moves = 20, int co
 std::vector<LevelFile> shippedLevels();
 LevelDataSO shippedTable();
 
-struct TestServices {
-  eng::MemoryStore store;
-  eng::MemoryRemoteConfig remote;
-  eng::RecordingAnalytics analytics;
-  eng::RecordingAds ads;
-  eng::RecordingHaptics haptics;
-  eng::SimDevice device;
-  eng::Random random{1};
-  eng::Services services() {
-    return {&store, &remote, &analytics, &ads, &haptics, &device, &random};
-  }
-};
+using TestServices = eng::RecordingServices;
 
 class TestGame {
  public:
