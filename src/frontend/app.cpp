@@ -55,6 +55,7 @@ void App::syncWindow() {
 
 void App::drawFrame(const eng::World& world) {
   if (!renderer_) return;
+  platform_->makeCurrent();
   int dw = 0, dh = 0;
   platform_->drawableSize(dw, dh);
   renderer_->draw(world, dw, dh);
@@ -62,6 +63,7 @@ void App::drawFrame(const eng::World& world) {
 
 PixelImage App::readPixels() {
   if (!platform_) return {};
+  platform_->makeCurrent();
   int dw = 0, dh = 0;
   platform_->drawableSize(dw, dh);
   return readFramebuffer(platform_->gl(), dw, dh);

@@ -102,6 +102,10 @@ void Platform::windowSize(int& w, int& h) const {
 void Platform::swap() {
   SDL_GL_SwapWindow(window_);
 }
+void Platform::makeCurrent() {
+  if (SDL_GL_GetCurrentContext() != context_)
+    SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+}
 const char* Platform::videoDriver() const {
   return SDL_GetCurrentVideoDriver();
 }

@@ -35,6 +35,8 @@ class Platform {
   void drawableSize(int& w, int& h) const;
   void windowSize(int& w, int& h) const;
   void swap();
+  // Makes this window's context the current one (a process may hold more than one window).
+  void makeCurrent();
   const std::string& glDescription() const { return description_; }
   const char* videoDriver() const;
 

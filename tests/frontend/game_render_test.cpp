@@ -1,0 +1,218 @@
+// Draws the real game offscreen and checks what a player sees: a turned match, goal counts and
+// the win panel, with colour tolerances rather than exact bytes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "frontend/app.h"
+#include "pieces/quiet_board.h"
+#include "scenes/level_scene.h"
+
+namespace mf::test {
+namespace {
+
+// One hidden window for the suite; the game's own device (1080 x 1920) sets the letterbox.
+fe::App& app() {
+  static std::unique_ptr<fe::App> a = [] {
+    fe::AppOptions o;
+    o.window.hidden = true;
+    o.window.requireDisplay = false;
+    o.frames = 0;
+    auto p = std::make_unique<fe::App>(o);
+    std::string err;
+    if (!p->open(err)) ADD_FAILURE() << err;
+    return p;
+  }();
+  return *a;
+}
+
+// A drawn frame with the letterbox it was drawn into, addressed in device pixels.
+struct Frame {
+  fe::PixelImage img;
+  fe::Letterbox lb;
+  float deviceW = 1080, deviceH = 1920;
+
+  // The read-back pixel (x from the left, y from the top) showing a device point (y up).
+  void pixelOf(eng::Vec2 d, int& x, int& y) const {
+    x = lb.x + static_cast<int>(std::floor(d.x / deviceW * static_cast<float>(lb.width)));
+    int up = lb.y + static_cast<int>(std::floor(d.y / deviceH * static_cast<float>(lb.height)));
+    y = img.height - 1 - up;
+  }
+  eng::Color at(eng::Vec2 d) const {
+    int x = 0, y = 0;
+    pixelOf(d, x, y);
+    return img.at(x, y);
+  }
+  // Every read-back pixel inside a device rectangle.
+  void forEach(eng::Rect r, const std::function<void(int, int)>& f) const {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    pixelOf({r.x, r.y + r.height}, x0, y0);
+    pixelOf({r.x + r.width, r.y}, x1, y1);
+    for (int y = std::max(0, y0); y < std::min(img.height, y1); ++y)
+      for (int x = std::max(0, x0); x < std::min(img.width, x1); ++x) f(x, y);
+  }
+};
+
+Frame draw(TestGame& g) {
+  app().drawFrame(g.world());
+  Frame f;
+  f.img = app().readPixels();
+  f.lb = app().renderer()->viewport();
+  return f;
+}
+
+eng::Vec2 deviceOf(TestGame& g, eng::Vec3 world) {
+  eng::Vec3 s = g.world().mainCamera()->worldToScreenPoint(world);
+  return {s.x, s.y};
+}
+
+float saturation(eng::Color c) {
+  return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b});
+}
+float distance(eng::Color a, eng::Color b) {
+  return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b);
+}
+std::string str(eng::Color c) {
+  return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
+}
+
+int countIf(const Frame& f, eng::Rect r, const std::function<bool(eng::Color)>& pred) {
+  int n = 0;
+  f.forEach(r, [&](int x, int y) { n += pred(f.img.at(x, y)) ? 1 : 0; });
+  return n;
+}
+int changed(const Frame& a, const Frame& b, eng::Rect r) {
+  int n = 0;
+  a.forEach(r, [&](int x, int y) { n += distance(a.img.at(x, y), b.img.at(x, y)) > 0.2f; });
+  return n;
+}
+int area(const Frame& f, eng::Rect r) {
+  return countIf(f, r, [](eng::Color) { return true; });
+}
+
+bool until(TestGame& g, const std::function<bool()>& cond, int maxFrames = 300) {
+  for (int i = 0; i < maxFrames && !cond(); ++i) g.frames(1);
+  return cond();
+}
+
+TEST(GameRender, TheWindowTakesTheGamesDeviceAspect) {
+  TestGame g(makeLevel(quietBoard(3, {})));
+  g.start();
+  Frame f = draw(g);
+  ASSERT_GT(f.img.width, 0);
+  EXPECT_EQ(f.lb, (fe::Letterbox{0, 0, f.img.width, f.img.height}));
+}
+
+// Cell 17 holds the only colour-0 match among fillers of colours 1 and 2, so it turns and stays.
+TEST(GameRender, TappedHorizontalMatchStandsUprightAfterItsTurn) {
+  TestGame g(makeLevel(quietBoard(3, {{17, "0h"}})));
+  g.start();
+  g.frames(10);
+  eng::Vec3 centre = g.cell(17).object().position();
+  float half = kCellSpacing / 2;
+  // Points on the cell's horizontal and vertical axes, short of the pin heads and the cell's edge.
+  auto stickOnAxis = [&](const Frame& f, eng::Vec3 axis) {
+    int on = 0;
+    std::string seen;
+    for (float t : {-0.6f, -0.35f, 0.35f, 0.6f}) {
+      eng::Color c = f.at(deviceOf(g, centre + axis * (t * half)));
+      on += saturation(c) > 0.25f ? 1 : 0;
+      seen += " " + str(c);
+    }
+    return std::make_pair(on, seen);
+  };
+  const eng::Vec3 x{1, 0, 0}, z{0, 0, 1};
+  Frame before = draw(g);
+  auto [hb, hbSeen] = stickOnAxis(before, x);
+  auto [vb, vbSeen] = stickOnAxis(before, z);
+  EXPECT_EQ(hb, 4) << "lying stick along x:" << hbSeen;
+  EXPECT_EQ(vb, 0) << "nothing across it:" << vbSeen;
+
+  g.tap(17);
+  g.seconds(0.25);
+  ASSERT_EQ(g.activeAt(17)->YAngle(), 90);
+  Frame after = draw(g);
+  auto [ha, haSeen] = stickOnAxis(after, x);
+  auto [va, vaSeen] = stickOnAxis(after, z);
+  EXPECT_EQ(va, 4) << "upright stick along z:" << vaSeen;
+  EXPECT_EQ(ha, 0) << "the old strip is floor again:" << haSeen;
+}
+
+// A turn sets off A (8) -> B (9) -> C (10) of colour 0; the goal of ten counts down.
+TEST(GameRender, GoalWidgetShowsItsCountAndRedrawsItAfterABurn) {
+  TestGame g(makeLevel(quietBoard(3, {{8, "0h"}, {9, "0h"}, {10, "0v"}}), 20, 3, {{0, 10}}));
+  g.start();
+  g.frames(10);
+  GoalObject& goal = *g.grid().goalObjectList.at(0);
+  ASSERT_TRUE(goal.object().activeInHierarchy());
+  eng::Rect text = eng::screenRectOf(goal.goalText->object());
+  ASSERT_GT(text.width, 0);
+  Frame ten = draw(g);
+  auto ink = [](eng::Color c) { return c.r > 0.8f && c.g > 0.8f && c.b > 0.75f; };
+  int inked = countIf(ten, text, ink);
+  // Two glyphs: a fair part of the box, far from all of it.
+  EXPECT_GT(inked, area(ten, text) / 40) << "\"10\" is drawn in light ink";
+  EXPECT_LT(inked, area(ten, text) / 2);
+  // The same box with the text emptied shows no ink: the pixels were the count's.
+  std::string keep = goal.goalText->text;
+  goal.goalText->text = "";
+  EXPECT_EQ(countIf(draw(g), text, ink), 0);
+  goal.goalText->text = keep;
+
+  eng::Ref<Match> c(g.activeAt(10));
+  g.tap(8);
+  ASSERT_TRUE(until(
+      g, [&] { return !c; }, 600))
+      << "the chain burns out";
+  ASSERT_EQ(goal.goal, 7);
+  Frame seven = draw(g);
+  EXPECT_GT(countIf(seven, text, ink), 0);
+  EXPECT_GT(changed(ten, seven, text), inked / 4) << "\"10\" became \"7\"";
+  // The rest of the goal panel's top strip (the colour icon) is unchanged.
+  eng::Rect icon = eng::screenRectOf(goal.object());
+  eng::Rect top{icon.x, icon.y + icon.height * 0.55f, icon.width, icon.height * 0.4f};
+  EXPECT_LT(changed(ten, seven, top), area(ten, top) / 20);
+}
+
+TEST(GameRender, WinPanelCardCoversTheScreenCentreAfterAWin) {
+  TestGame g(makeLevel(quietBoard(8, {})));
+  g.start();
+  g.frames(10);
+  UIManager& ui = g.ui();
+  ASSERT_FALSE(ui.winPanel->activeSelf());
+  eng::Object* card = g.world().find("WinCard");
+  ASSERT_NE(card, nullptr);
+  eng::Rect r = eng::screenRectOf(*card);
+  eng::Vec2 mid{r.x + r.width / 2, r.y + r.height / 2};
+  const eng::Color cardColour{0.16f, 0.18f, 0.25f, 1};
+  // The share of the card's rectangle in the card's colour. The board's gaps come close to it,
+  // so the board alone shows some; the card's pictures, texts and button take their share.
+  auto cardShare = [&](const Frame& f) {
+    int n = countIf(f, r, [&](eng::Color c) { return distance(c, cardColour) < 0.12f; });
+    return static_cast<float>(n) / static_cast<float>(std::max(1, area(f, r)));
+  };
+  Frame before = draw(g);
+  EXPECT_LT(cardShare(before), 0.3f) << "the board shows at the centre";
+
+  g.key(eng::Key::K);
+  g.seconds(2);
+  ASSERT_TRUE(ui.winPanel->activeSelf());
+  Frame after = draw(g);
+  EXPECT_GT(cardShare(after), 0.4f);
+  // Beside the shine, on the card's middle row, it is the card itself.
+  for (float side : {-0.44f, 0.44f}) {
+    eng::Color c = after.at({mid.x + r.width * side, mid.y});
+    EXPECT_LT(distance(c, cardColour), 0.12f) << side << ": " << str(c);
+  }
+  // Around the card the board is dimmed, not hidden.
+  eng::Vec2 corner{r.x * 0.5f, r.y * 0.5f};
+  eng::Color b = before.at(corner), a = after.at(corner);
+  EXPECT_LT(a.r + a.g + a.b, (b.r + b.g + b.b) * 0.6f) << str(b) << " -> " << str(a);
+}
+
+}  // namespace
+}  // namespace mf::test
