@@ -1,5 +1,6 @@
 // The refill: the gravity pass that lets matches fall into emptied cells, the new matches that
 // drop in from the spawn line into every cell still empty, their landing and their turn draw.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -50,6 +51,9 @@ void GridController::PositionControl() {
       GridBox* below = gridBoxList[static_cast<std::size_t>(t)].get();
       if (!below || below->isFull || below->activeMatch) continue;
 
+      // A new match of an earlier refill that is still dropping in lands where it is: its
+      // drop would otherwise carry it back to the cell it has just left.
+      TakeOverDrop(m);
       if (GridBox* from = gridBoxList[static_cast<std::size_t>(g)].get()) {
         from->isFull = false;
         from->activeMatch = nullptr;
@@ -116,24 +120,39 @@ void GridController::AddNewMatch() {
     const float duration = kDropSecondsPerUnit * std::fabs(kSpawnZ - p.z);
     eng::Ref<GridController> self(this);
     eng::Ref<Match> dropped(m);
-    world()
-        .tweenMove(copy, {p.x, 0, p.z}, duration)
-        .setEase(eng::Ease::Linear)
-        .setDelay(delay)
-        .onComplete([self, dropped] {
-          // Landed: the match settles in its cell and may burn from now on.
-          GridController* gc = self.get();
-          Match* lm = dropped.get();
-          if (!gc || !lm) return;
-          const int n = lm->gridNumber;
-          if (n >= 0 && n < static_cast<int>(gc->gridBoxList.size()))
-            if (GridBox* home = gc->gridBoxList[static_cast<std::size_t>(n)].get())
-              home->activeMatch = lm;
-          lm->clickOn = true;
-          gc->EndDown();
-        });
+    eng::Tween drop = world()
+                          .tweenMove(copy, {p.x, 0, p.z}, duration)
+                          .setEase(eng::Ease::Linear)
+                          .setDelay(delay)
+                          .onComplete([self, dropped] {
+                            if (GridController* gc = self.get())
+                              if (Match* lm = dropped.get()) gc->DropEnd(lm);
+                          });
+    std::erase_if(dropList, [](const Drop& d) { return !d.match || !d.tween.active(); });
+    dropList.push_back({dropped, drop});
     delay += kDropStagger;
   }
+}
+
+void GridController::DropEnd(Match* m) {
+  // Landed: the match settles in its cell and may burn from now on.
+  std::erase_if(dropList, [m](const Drop& d) { return !d.match || d.match.get() == m; });
+  const int n = m->gridNumber;
+  if (n >= 0 && n < static_cast<int>(gridBoxList.size()))
+    if (GridBox* home = gridBoxList[static_cast<std::size_t>(n)].get()) home->activeMatch = m;
+  m->clickOn = true;
+  EndDown();
+}
+
+void GridController::TakeOverDrop(Match* m) {
+  auto it = std::find_if(dropList.begin(), dropList.end(),
+                         [m](const Drop& d) { return d.match.get() == m; });
+  if (it == dropList.end()) return;
+  eng::Tween drop = it->tween;
+  dropList.erase(it);
+  if (!drop.active()) return;
+  drop.kill();
+  DropEnd(m);
 }
 
 void GridController::EndDown() {

@@ -247,3 +247,36 @@ TEST(AddNewMatch, ColoursEachNewMatchWithItsMaterialsAndATurnOfAQuarter) {
 
 }  // namespace
 }  // namespace mf::test
+
+namespace mf::test {
+namespace {
+
+// A second refill while a new match of the first is still on its way: the gravity pass moves it
+// on, it lands at once in the cell it falls to, and its old drop no longer pulls it back up.
+TEST(PositionControl, FallTakesOverADropStillUnderWay) {
+  HandBoard b(3);
+  b.fill();
+  b.burnOut(0);
+  b.burnOut(1);
+  b.gc->PositionControl();  // new matches for 1, then 0 (0.05 s later)
+  Match* late = b.cell(0).match.get();
+  ASSERT_TRUE(late);
+  b.frames(2);
+  b.burnOut(8);  // the match below it burns out before it has even started to drop
+  b.gc->PositionControl();
+  EXPECT_EQ(late->gridNumber, 8);
+  EXPECT_EQ(b.cell(8).activeMatch.get(), late);
+  EXPECT_TRUE(late->clickOn) << "settled where it fell";
+  b.frames(200);
+  for (int g = 0; g < 24; ++g) {
+    GridBox& c = b.cell(g);
+    ASSERT_TRUE(c.match) << "cell " << g;
+    EXPECT_EQ(c.activeMatch.get(), c.match.get()) << "cell " << g;
+    const eng::Vec3 p = c.match->object().position();
+    EXPECT_TRUE(eng::approxEqual(p, {b.cellPos(g).x, 0, b.cellPos(g).z})) << "cell " << g;
+  }
+  EXPECT_TRUE(b.gc->burnControlActive);
+}
+
+}  // namespace
+}  // namespace mf::test
