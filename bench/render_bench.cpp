@@ -1,0 +1,152 @@
+// Whole frames of the game in the window: a world step plus the drawn frame (finished on the
+// GL side), at 540 x 960 offscreen, with the median and 99th percentile of a timed run.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frontend/app.h"
+#include "pieces/match.h"
+#include "support/test_game.h"
+
+namespace {
+
+constexpr int kFrames = 600;
+
+fe::App* window() {
+  static std::unique_ptr<fe::App> a = [] {
+    fe::AppOptions o;
+    o.window.hidden = true;
+    o.window.requireDisplay = false;
+    o.frames = 0;
+    auto p = std::make_unique<fe::App>(o);
+    std::string err;
+    if (!p->open(err)) {
+      std::fprintf(stderr, "%s\n", err.c_str());
+      return std::unique_ptr<fe::App>();
+    }
+    return p;
+  }();
+  return a.get();
+}
+
+// Every match colour 0, turns alternating like a chequerboard: one group over the whole board.
+mf::LevelFile burnableBoard(int rows) {
+  std::vector<std::string> lines;
+  for (int r = 0; r < rows; ++r) {
+    std::string row;
+    for (int c = 0; c < 8; ++c) row += std::string(c ? " " : "") + ((r + c) % 2 ? "0v" : "0h");
+    lines.push_back(row);
+  }
+  mf::LevelFile l = mf::test::makeLevel(lines, 1000, 3, {{0, 100000}});
+  l.otoControl = false;
+  return l;
+}
+
+// One frame as the window runs it: input, step, draw, and the GL work finished. The step's
+// own share goes to `stepMs`.
+void frame(fe::App& app, mf::test::TestGame& g, std::vector<double>& stepMs) {
+  auto t0 = std::chrono::steady_clock::now();
+  g.frames(1);
+  stepMs.push_back(
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  app.drawFrame(g.world());
+  app.platform()->gl().glFinish();
+  app.platform()->swap();
+}
+
+// Times each iteration and reports the median and 99th percentile in milliseconds.
+struct Tail {
+  std::vector<double> ms, stepMs;
+  std::chrono::steady_clock::time_point t0;
+  void begin() { t0 = std::chrono::steady_clock::now(); }
+  void end() {
+    ms.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  void report(benchmark::State& state) {
+    if (ms.empty() || stepMs.empty()) return;
+    auto q = [](std::vector<double>& v, double p) {
+      std::sort(v.begin(), v.end());
+      return v[std::min(v.size() - 1, static_cast<std::size_t>(p * (v.size() - 1) + 0.5))];
+    };
+    state.counters["median_ms"] = q(ms, 0.5);
+    state.counters["p99_ms"] = q(ms, 0.99);
+    state.counters["max_ms"] = ms.back();
+    state.counters["step_median_ms"] = q(stepMs, 0.5);
+    state.counters["step_p99_ms"] = q(stepMs, 0.99);
+  }
+};
+
+// The first shipped level, settled after its start (the first-turn hand is up).
+void BM_IdleLevelOneFrame(benchmark::State& state) {
+  fe::App* app = window();
+  if (!app) {
+    state.SkipWithError("no window");
+    return;
+  }
+  mf::test::TestGame g(mf::test::shippedLevels(), mf::test::shippedTable());
+  g.start(2);
+  g.frames(60);
+  Tail tail;
+  for (auto _ : state) {
+    tail.begin();
+    frame(*app, g, tail.stepMs);
+    tail.end();
+  }
+  tail.report(state);
+  state.counters["meshes"] = app->renderer()->stats().meshes;
+}
+BENCHMARK(BM_IdleLevelOneFrame)->Iterations(kFrames)->Unit(benchmark::kMillisecond);
+
+// Frames while a chain burns through an 8-row board: fire particles, falling and refills.
+void BM_ChainFrame(benchmark::State& state) {
+  fe::App* app = window();
+  if (!app) {
+    state.SkipWithError("no window");
+    return;
+  }
+  const mf::LevelFile file = burnableBoard(8);
+  std::unique_ptr<mf::test::TestGame> g;
+  auto light = [&] {
+    g.reset();
+    g = std::make_unique<mf::test::TestGame>(file);
+    g->start();
+    g->frames(3);
+    mf::Match* first = g->activeAt(0);
+    first->startRoutine(first->BurnMatch(first->endingDirection));
+  };
+  light();
+  Tail tail;
+  int particles = 0;
+  for (auto _ : state) {
+    if (mf::GridController::instance->activeBurnedCount <= 0) {
+      state.PauseTiming();
+      light();
+      state.ResumeTiming();
+    }
+    tail.begin();
+    frame(*app, *g, tail.stepMs);
+    tail.end();
+    particles = std::max(particles, app->renderer()->stats().particles);
+  }
+  tail.report(state);
+  state.counters["peak_particles"] = particles;
+}
+BENCHMARK(BM_ChainFrame)->Iterations(kFrames)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Drawn offscreen unless a driver is asked for: the numbers are the CPU's.
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
