@@ -1,6 +1,8 @@
 // Checked reading of untrusted JSON text for the level files, build lists and level tables.
 #include "board/json_read.h"
 
+#include "engine/services/remote_config.h"
+
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -22,32 +24,10 @@ std::string item(const std::string& path, std::size_t index) {
 
 namespace {
 
-// Nesting depth of the text, counting brackets outside strings. Run before parsing so that a
-// hostile document cannot make the parser or the destructor recurse deeply.
+// Nesting depth of the text, counted before parsing so that a hostile document cannot make
+// the parser or the destructor recurse deeply.
 bool nestingWithin(const std::string& text, int limit) {
-  int depth = 0;
-  bool inString = false;
-  bool escaped = false;
-  for (char c : text) {
-    if (inString) {
-      if (escaped) {
-        escaped = false;
-      } else if (c == '\\') {
-        escaped = true;
-      } else if (c == '"') {
-        inString = false;
-      }
-      continue;
-    }
-    if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > limit) return false;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return true;
+  return eng::jsonNestingDepth(text, limit) <= limit;
 }
 
 const char* kindOf(const json& v) {
