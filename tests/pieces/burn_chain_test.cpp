@@ -111,6 +111,25 @@ TEST(BurnChain, ChainEndingWithoutMovesLosesAtOnce) {
   EXPECT_EQ(failedEvents(g), 1) << "the delayed check finds the level decided";
 }
 
+// The delayed check does not wait for a slow chain: the level is lost 2 s after the last
+// release, and goals completed later no longer win.
+TEST(BurnChain, SlowChainOfTheLastMoveDoesNotDelayTheFail) {
+  TestGame g(chainLevel(1, {{0, 3}}));
+  g.s.remote.setFloat("BurnedSpeed", 0.5f);  // two seconds per match
+  g.start();
+  eng::Ref<Match> c(g.activeAt(10));
+  g.tap(8);
+  g.seconds(2.2);
+  EXPECT_TRUE(g.grid().gameEnd);
+  EXPECT_FALSE(c->burn) << "the chain has not reached C yet";
+  ASSERT_TRUE(until(
+      g, [&] { return !c || c->burn; }, 600));
+  EXPECT_TRUE(g.grid().goalObjectList[0]->isTrue) << "C's burn completes the goal";
+  g.seconds(3);
+  EXPECT_EQ(failedEvents(g), 1);
+  EXPECT_FALSE(g.ui().winPanel->activeSelf());
+}
+
 // B stands ready on the starting board: only the scan can set it burning.
 TEST(BurnScan, RunsOnlyWhenTheLevelSwitchesItOn) {
   for (bool oto : {false, true}) {
