@@ -11,8 +11,10 @@
 #include "board/grid_controller.h"
 #include "board/level_file.h"
 #include "engine/services/store.h"
+#include "engine/ui.h"
 #include "frontend/app.h"
 #include "frontend/app_options.h"
+#include "frontend/ui_hit.h"
 #include "scenes/game.h"
 #include "scenes/real_services.h"
 
@@ -24,13 +26,17 @@ const char* kGameHelp =
     "  --levels FILE         a build list other than the shipped levels/build.json\n"
     "  --level N             start at level scene N instead of the stored level\n"
     "  --taps G@F,...        scripted taps: cell G pressed at frame F, released at F+1\n"
+    "  --click NAME@F,...    scripted clicks on the shown interface object NAME at frame F\n"
+    "  --keys KEY@F,...      scripted key presses (K, Q, Up, Escape) for frame F\n"
     "  --seed N              seed of the random generator\n"
     "  --verbose             echo the game's debug log\n";
 
 struct GameArgs {
   std::optional<std::string> dataDir, remoteConfig, levels;
   std::optional<int> level;
-  std::map<long long, int> taps;  // frame -> cell
+  std::map<long long, int> taps;            // frame -> cell
+  std::map<long long, std::string> clicks;  // frame -> interface object name
+  std::multimap<long long, eng::Key> keys;  // frame -> key pressed in it
   std::optional<unsigned> seed;
   bool verbose = false;
   bool help = false;
@@ -86,6 +92,41 @@ GameArgs parseGameArgs(const std::vector<std::string>& rest) {
           a.error = "--taps: expected CELL@FRAME items, got '" + item + "'";
         else
           a.taps[frame] = static_cast<int>(cell);
+        if (end == std::string::npos) break;
+        start = end + 1;
+      }
+    } else if (name == "--click") {
+      std::size_t start = 0;
+      while (start <= value.size() && a.error.empty()) {
+        std::size_t end = value.find(',', start);
+        std::string item = value.substr(start, end == std::string::npos ? end : end - start);
+        auto at = item.rfind('@');
+        long long frame = 0;
+        if (at == std::string::npos || at == 0 || !toInt(item.substr(at + 1), frame) || frame < 1)
+          a.error = "--click: expected NAME@FRAME items, got '" + item + "'";
+        else
+          a.clicks[frame] = item.substr(0, at);
+        if (end == std::string::npos) break;
+        start = end + 1;
+      }
+    } else if (name == "--keys") {
+      std::size_t start = 0;
+      while (start <= value.size() && a.error.empty()) {
+        std::size_t end = value.find(',', start);
+        std::string item = value.substr(start, end == std::string::npos ? end : end - start);
+        auto at = item.rfind('@');
+        std::string key = at == std::string::npos ? item : item.substr(0, at);
+        long long frame = 0;
+        static const std::map<std::string, eng::Key> names{{"K", eng::Key::K},
+                                                           {"Q", eng::Key::Q},
+                                                           {"Up", eng::Key::Up},
+                                                           {"Escape", eng::Key::Escape}};
+        auto k = names.find(key);
+        if (at == std::string::npos || k == names.end() || !toInt(item.substr(at + 1), frame) ||
+            frame < 1)
+          a.error = "--keys: expected KEY@FRAME items (K, Q, Up, Escape), got '" + item + "'";
+        else
+          a.keys.emplace(frame, k->second);
         if (end == std::string::npos) break;
         start = end + 1;
       }
@@ -186,6 +227,23 @@ int main(int argc, char** argv) {
       in.pressed = true;
       in.held = true;
       releaseAt = frame + 1;
+    }
+    for (auto [k, end] = args.keys.equal_range(frame); k != end; ++k) {
+      in.keysDown.insert(k->second);
+      in.keysHeld.insert(k->second);
+    }
+    // A click goes to the topmost button at the middle of a shown interface object, found by
+    // name when it is due, as a real press there would.
+    auto click = args.clicks.find(frame);
+    if (click != args.clicks.end()) {
+      eng::Object* o = w.find(click->second);
+      eng::Button* b =
+          o && o->activeInHierarchy() ? fe::topButtonAt(w, eng::screenCenterOf(*o)) : nullptr;
+      if (b)
+        b->click();
+      else
+        warn("--click: no shown button at '" + click->second + "' at frame " +
+             std::to_string(frame));
     }
   };
 

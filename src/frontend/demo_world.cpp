@@ -176,7 +176,7 @@ DemoScene buildDemoScene(eng::World& w, int rows, bool fullBoard) {
   strip->addComponent<eng::Image>()->color = {0.07f, 0.075f, 0.1f, 1};
   eng::Object* ad = w.createObject("Banner", strip);
   rect(ad, {0.5f, 0.5f}, {0.5f, 0.5f}, {960, 150}, {0, 0});
-  ad->addComponent<eng::Image>()->sprite = sprite("banner");
+  ad->addComponent<eng::Image>()->sprite = sprite("banner_ad");
   return d;
 }
 

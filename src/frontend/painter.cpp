@@ -171,8 +171,8 @@ void Painter::sprite(const std::string& name, const eng::Rect& r, eng::Color c, 
                m * 0.1f));
     part(r, angle, shape(Shape::RoundRect, 0, 0, w, h, c, rad));
     part(r, angle,
-         shape(Shape::RoundRect, 0, h * 0.55f, w - m * 0.08f, h * 0.4f,
-               alpha({1, 1, 1, 1}, 0.05f * c.a), rad * 0.8f));
+         shape(Shape::RoundRect, 0, h * 0.78f, w - m * 0.08f, h * 0.18f,
+               alpha({1, 1, 1, 1}, 0.05f * c.a), std::min(rad * 0.8f, h * 0.18f)));
     return;
   }
   if (startsWith(name, "fail")) {
@@ -196,11 +196,14 @@ void Painter::sprite(const std::string& name, const eng::Rect& r, eng::Color c, 
     part(r, angle, shape(Shape::Rays, 0, 0, w, h, alpha(g, 0.8f), 0, 0, 12));
     return;
   }
-  if (startsWith(name, "banner") && name != "banner" && name != "banner_ad") {
-    part(r, angle, shape(Shape::RoundRect, 0, 0, w, h, c));  // the strip behind the advert
+  if (startsWith(name, "banner") && name != "banner_ad") {
+    // The game's strip behind the advert: a plain dark band (white means "not tinted"), so
+    // it never reads as a second advert under the real one.
+    eng::Color band = isWhite(c) ? eng::Color{0.09f, 0.1f, 0.14f, c.a} : c;
+    part(r, angle, shape(Shape::RoundRect, 0, 0, w, h, band));
     return;
   }
-  if (name == "banner" || name == "banner_ad") {
+  if (name == "banner_ad") {
     part(r, angle, shape(Shape::RoundRect, 0, 0, w, h, {0.93f, 0.93f, 0.95f, c.a}, m * 0.1f));
     part(r, angle,
          shape(Shape::RoundRect, -w + m * 0.9f, 0, m * 0.6f, m * 0.6f, {0.28f, 0.55f, 0.95f, c.a},

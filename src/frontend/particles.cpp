@@ -126,8 +126,10 @@ float hash01(std::uint32_t a, std::uint32_t b) {
   return static_cast<float>(x >> 8) / 16777216.0f;
 }
 
+// Fire is blended over what lies below it: added light would wash out to white on the pale
+// floor tiles, where the fire burns most of the time.
 bool particlesAdditive(const std::string& kind) {
-  return kind != "confetti";
+  return kind != "confetti" && kind != "fire";
 }
 
 std::vector<Quad2D> particleQuads(const ParticleFrame& f) {

@@ -22,7 +22,7 @@ struct ParticleFrame {
 
 // The shapes of one effect at one moment. A pure function of its input: the same world time
 // draws the same particles, whatever the frame rate or the machine. Outside [0, duration)
-// nothing is drawn. Blending: fire and star are additive, confetti is drawn normally.
+// nothing is drawn. Blending: star is additive; fire and confetti are drawn normally.
 std::vector<Quad2D> particleQuads(const ParticleFrame& f);
 bool particlesAdditive(const std::string& kind);
 

@@ -404,7 +404,7 @@ void SceneRenderer::drawInterface(const eng::World& world) {
   // The advert service's placeholder banner, over everything like a real advert view.
   if (auto* ads = world.services().ads; ads && ads->bannerShown()) {
     float h = deviceH_ / 10 * 0.8f, w = std::min(deviceW_ * 0.92f, h * 6.4f);
-    paint.sprite("banner", {(deviceW_ - w) / 2, deviceH_ / 20 - h / 2, w, h}, {1, 1, 1, 1}, 0);
+    paint.sprite("banner_ad", {(deviceW_ - w) / 2, deviceH_ / 20 - h / 2, w, h}, {1, 1, 1, 1}, 0);
   }
 }
 
