@@ -84,47 +84,54 @@ constexpr eng::Color kCard{0.16f, 0.18f, 0.25f, 1};
 constexpr eng::Color kAccent{0.93f, 0.55f, 0.18f, 1};
 constexpr eng::Color kCool{0.25f, 0.55f, 0.85f, 1};
 
-// The goal panel, the move box and the labels of the board controller.
+// The goal panel, the move box and the labels of the board controller. The top strip ends
+// 318 px below the safe top and the bottom row starts 196 px above the safe bottom, so a
+// ten-row board (the tallest the fixed camera shows) fits between them.
 void buildHud(Ui& ui, Object* safe, GridController* gc, UIManager* um, const LevelFile& level) {
-  Object* settings = ui.at("SettingsButton", safe, {0, 1}, {130, 130}, {40, -40}, {0, 1});
+  // An opaque band in the background's colour behind the top strip: matches dropping in from
+  // above the screen appear from under it instead of sliding behind the labels.
+  Object* band = ui.rect("HudBand", safe, {0, 1}, {1, 1}, {0, 318 + 400}, {0, -318}, {0.5f, 0});
+  ui.image(band, "dim", {0.13f, 0.14f, 0.19f, 1});
+
+  Object* settings = ui.at("SettingsButton", safe, {0, 1}, {110, 110}, {36, -28}, {0, 1});
   um->settingsBtn = ui.button(settings, "gear", "");
 
-  Object* lvl = ui.at("LevelTitle", safe, {0.5f, 1}, {520, 110}, {0, -50}, {0.5f, 1});
-  um->lvlTxt = ui.text(lvl, "LEVEL 1", 66, kInk);
+  Object* lvl = ui.at("LevelTitle", safe, {0.5f, 1}, {520, 100}, {0, -33}, {0.5f, 1});
+  um->lvlTxt = ui.text(lvl, "LEVEL 1", 62, kInk);
 
-  Object* money = ui.at("Money", safe, {1, 1}, {300, 110}, {-40, -50}, {1, 1});
-  ui.image(money, "topbar", {0, 0, 0, 0.35f});
-  Object* coin = ui.at("MoneyCoin", money, {0, 0.5f}, {80, 80}, {50, 0});
+  Object* money = ui.at("Money", safe, {1, 1}, {280, 96}, {-36, -35}, {1, 1});
+  ui.image(money, "topbar", {0.085f, 0.09f, 0.12f, 1});
+  Object* coin = ui.at("MoneyCoin", money, {0, 0.5f}, {72, 72}, {46, 0});
   ui.image(coin, "coin");
   Object* moneyLabel = ui.rect("InGameMoney", money, {0.3f, 0}, {1, 1}, {0, 0}, {0, 0});
-  um->inGameMoneyTxt = ui.text(moneyLabel, "0", 58, kInk);
+  um->inGameMoneyTxt = ui.text(moneyLabel, "0", 54, kInk);
 
   // Goal widgets, hidden until the mission shows them.
-  Object* goals = ui.at("MatchUI", safe, {0.5f, 1}, {780, 210}, {-120, -190}, {0.5f, 1});
-  ui.image(goals, "panel", {0, 0, 0, 0.35f});
+  Object* goals = ui.at("MatchUI", safe, {0.5f, 1}, {780, 158}, {-120, -152}, {0.5f, 1});
+  ui.image(goals, "panel", {0.085f, 0.09f, 0.12f, 1});
   gc->matchUI = goals;
   int n = level.goalWidgets;
-  float slot = n > 0 ? std::min(190.0f, 760.0f / static_cast<float>(n)) : 190;
+  float slot = n > 0 ? std::min(180.0f, 760.0f / static_cast<float>(n)) : 180;
   for (int i = 0; i < n; ++i) {
     float x = (static_cast<float>(i) - static_cast<float>(n - 1) / 2) * slot;
-    Object* wdg = ui.at("Goal_" + std::to_string(i), goals, {0.5f, 0.5f}, {150, 150}, {x, 10});
+    Object* wdg = ui.at("Goal_" + std::to_string(i), goals, {0.5f, 0.5f}, {110, 110}, {x, 16});
     auto* goal = wdg->addComponent<GoalObject>();
     goal->image = ui.image(wdg, "goal_0");
-    Object* count = ui.at("GoalText", wdg, {0.5f, 0}, {160, 70}, {0, -18});
-    goal->goalText = ui.text(count, "0", 52, kInk);
+    Object* count = ui.at("GoalText", wdg, {0.5f, 0}, {160, 56}, {0, -12});
+    goal->goalText = ui.text(count, "0", 46, kInk);
     gc->goalObjectList.push_back(goal);
   }
 
-  Object* moves = ui.at("MoveBox", safe, {0.5f, 1}, {230, 210}, {400, -190}, {0.5f, 1});
-  ui.image(moves, "movebox", {0, 0, 0, 0.35f});
-  Object* caption = ui.at("MovesCaption", moves, {0.5f, 1}, {220, 60}, {0, -40});
-  ui.text(caption, "MOVES", 38, {0.8f, 0.82f, 0.9f, 1});
-  Object* count = ui.at("MoveCount", moves, {0.5f, 0.5f}, {220, 110}, {0, -20});
-  gc->moveCountText = ui.text(count, "0", 92, kInk);
+  Object* moves = ui.at("MoveBox", safe, {0.5f, 1}, {210, 158}, {400, -152}, {0.5f, 1});
+  ui.image(moves, "movebox", {0.085f, 0.09f, 0.12f, 1});
+  Object* caption = ui.at("MovesCaption", moves, {0.5f, 1}, {200, 50}, {0, -30});
+  ui.text(caption, "MOVES", 34, {0.8f, 0.82f, 0.9f, 1});
+  Object* count = ui.at("MoveCount", moves, {0.5f, 0.5f}, {200, 96}, {0, -20});
+  gc->moveCountText = ui.text(count, "0", 80, kInk);
 
-  Object* lv = ui.at("LevelLabel", safe, {0, 0}, {320, 90}, {40, 235}, {0, 0});
-  gc->levelText = ui.text(lv, "Lv.1", 48, {0.8f, 0.82f, 0.9f, 1}, eng::Text::Align::Left);
-  Object* reset = ui.at("ResetButton", safe, {1, 0}, {130, 130}, {-40, 215}, {1, 0});
+  Object* lv = ui.at("LevelLabel", safe, {0, 0}, {320, 80}, {40, 212}, {0, 0});
+  gc->levelText = ui.text(lv, "Lv.1", 46, {0.8f, 0.82f, 0.9f, 1}, eng::Text::Align::Left);
+  Object* reset = ui.at("ResetButton", safe, {1, 0}, {116, 116}, {-40, 196}, {1, 0});
   um->resetBtn = ui.button(reset, "restart", "");
 
   Object* donat = ui.at("DonatUI", safe, {0.5f, 0.5f}, {10, 10}, {0, 0});
