@@ -153,9 +153,10 @@ void buildWinPanel(Ui& ui, Object* canvas, GridController* gc, UIManager* um) {
   um->emojiImg = ui.image(emoji, "emoji_0");
   Object* gain = ui.at("Gain", card, {0.5f, 0.5f}, {600, 110}, {0, -190});
   um->gainTxt = ui.text(gain, "", 90, {1, 0.85f, 0.3f, 1});
-  Object* total = ui.at("Total", card, {0.5f, 0.5f}, {600, 80}, {40, -290});
-  gc->moneyText = ui.text(total, "0", 56, kInk);
-  Object* coin = ui.at("TotalCoin", card, {0.5f, 0.5f}, {70, 70}, {-120, -290});
+  // The total sits just right of its coin, the pair roughly centred under the gain.
+  Object* total = ui.at("Total", card, {0.5f, 0.5f}, {300, 80}, {-5, -290}, {0, 0.5f});
+  gc->moneyText = ui.text(total, "0", 56, kInk, eng::Text::Align::Left);
+  Object* coin = ui.at("TotalCoin", card, {0.5f, 0.5f}, {70, 70}, {-50, -290});
   ui.image(coin, "coin");
   Object* next = ui.at("NextButton", card, {0.5f, 0.5f}, {480, 150}, {0, -440});
   um->nextBtn = ui.button(next, "button", "NEXT", 64, kAccent);
@@ -187,7 +188,7 @@ void buildSettingsPanel(Ui& ui, Object* canvas, UIManager* um) {
   um->settingsPanel = panel;
   Object* card = ui.at("SettingsCard", panel, {0.5f, 0.5f}, {860, 900}, {0, 0});
   ui.image(card, "card", kCard);
-  Object* title = ui.at("SettingsTitle", card, {0.5f, 0.5f}, {600, 110}, {0, 330});
+  Object* title = ui.at("SettingsTitle", card, {0.5f, 0.5f}, {600, 110}, {0, 340});
   ui.text(title, "SETTINGS", 70, kInk);
   auto row = [&](const std::string& name, const std::string& caption, float y,
                  eng::Ref<eng::Button>& btn, eng::Ref<eng::Slider>& slider) {
@@ -200,9 +201,9 @@ void buildSettingsPanel(Ui& ui, Object* canvas, UIManager* um) {
     sl->value = 1;
     slider = sl;
   };
-  row("Sound", "SOUND", 150, um->soundBtn, um->soundToggle);
-  row("Vibration", "VIBRATION", 0, um->vibrationBtn, um->vibrationToggle);
-  Object* privacy = ui.at("PrivacyButton", card, {0.5f, 0.5f}, {480, 130}, {0, -200});
+  row("Sound", "SOUND", 140, um->soundBtn, um->soundToggle);
+  row("Vibration", "VIBRATION", -30, um->vibrationBtn, um->vibrationToggle);
+  Object* privacy = ui.at("PrivacyButton", card, {0.5f, 0.5f}, {480, 130}, {0, -260});
   um->privacyBtn = ui.button(privacy, "button", "PRIVACY", 52, kCool);
   Object* close = ui.at("CloseButton", card, {0.5f, 0.5f}, {110, 110}, {360, 380});
   um->settingsCloseBtn = ui.button(close, "close", "");
