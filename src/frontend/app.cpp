@@ -21,6 +21,7 @@ App::App(AppOptions options) : options_(std::move(options)) {
 }
 
 App::~App() {
+  if (fence_ && platform_) platform_->gl().glDeleteSync(fence_);
   renderer_.reset();
   platform_.reset();
 }
@@ -45,6 +46,16 @@ bool App::open(std::string& error) {
     return false;
   }
   return true;
+}
+
+void App::limitFramesInFlight() {
+  Gl& gl = platform_->gl();
+  if (fence_) {
+    constexpr GLuint64 kSecond = 1000000000;  // a driver that never signals cannot hang us
+    gl.glClientWaitSync(fence_, GL_SYNC_FLUSH_COMMANDS_BIT, kSecond);
+    gl.glDeleteSync(fence_);
+  }
+  fence_ = gl.glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 void App::syncWindow() {
@@ -123,6 +134,7 @@ int App::run(eng::World& world) {
       break;
     }
     platform_->swap();
+    limitFramesInFlight();
     if (!fixed) {
       // The cap: software GL may not wait for vsync, so wait for the next frame's slot here.
       deadline += kFrame;

@@ -63,6 +63,9 @@ class App {
 
  private:
   void syncWindow();
+  // Waits until the frame before the one just submitted has been drawn: at most one frame is
+  // queued in the driver, so a slow rasteriser cannot pile up frames (and their memory).
+  void limitFramesInFlight();
   AppOptions options_;
   WindowDevice device_;
   std::unique_ptr<SdlHaptics> haptics_;
@@ -71,6 +74,7 @@ class App {
   InputMapper input_;
   std::string error_;
   std::int64_t frames_ = 0;
+  GLsync fence_ = nullptr;
 };
 
 }  // namespace fe

@@ -62,7 +62,10 @@ namespace fe {
   X(glPixelStorei, PFNGLPIXELSTOREIPROC)                         \
   X(glReadPixels, PFNGLREADPIXELSPROC)                           \
   X(glReadBuffer, PFNGLREADBUFFERPROC)                           \
-  X(glFinish, PFNGLFINISHPROC)
+  X(glFinish, PFNGLFINISHPROC)                                   \
+  X(glFenceSync, PFNGLFENCESYNCPROC)                             \
+  X(glClientWaitSync, PFNGLCLIENTWAITSYNCPROC)                   \
+  X(glDeleteSync, PFNGLDELETESYNCPROC)
 
 // A table of loaded GL functions. One per context; the renderer owns it.
 struct Gl {
