@@ -178,6 +178,32 @@ TEST(GameRender, GoalWidgetShowsItsCountAndRedrawsItAfterABurn) {
   EXPECT_LT(changed(ten, seven, top), area(ten, top) / 20);
 }
 
+// The tallest boards the fixed camera shows sit between the top strip and the bottom row of
+// the interface: no cell's tile lies under a label, panel or button.
+TEST(GameRender, BoardsUpToTenRowsClearTheInterface) {
+  for (int rows : {8, 9, 10}) {
+    SCOPED_TRACE(std::to_string(rows) + " rows");
+    TestGame g(makeLevel(quietBoard(rows, {})));
+    g.start();
+    float half = 1.15f;  // half a floor tile
+    for (const char* name : {"SettingsButton", "LevelTitle", "Money", "MatchUI", "MoveBox",
+                             "LevelLabel", "ResetButton"}) {
+      eng::Object* o = g.world().find(name);
+      ASSERT_NE(o, nullptr) << name;
+      eng::Rect ui = eng::screenRectOf(*o);
+      for (int cell : {0, 7, rows * 8 - 8, rows * 8 - 1}) {
+        eng::Vec3 c = g.cell(cell).object().position();
+        eng::Vec2 lo = deviceOf(g, c - eng::Vec3{half, 0, half});
+        eng::Vec2 hi = deviceOf(g, c + eng::Vec3{half, 0, half});
+        bool apart =
+            hi.x <= ui.x || lo.x >= ui.x + ui.width || hi.y <= ui.y || lo.y >= ui.y + ui.height;
+        EXPECT_TRUE(apart) << name << " over cell " << cell << ": tile y " << lo.y << ".." << hi.y
+                           << ", " << name << " y " << ui.y << ".." << ui.y + ui.height;
+      }
+    }
+  }
+}
+
 TEST(GameRender, WinPanelCardCoversTheScreenCentreAfterAWin) {
   TestGame g(makeLevel(quietBoard(8, {})));
   g.start();
