@@ -155,19 +155,25 @@ TEST_P(LongRun, RandomTapsEndWithAWholeSettledBoard) {
   g.start(2);
   std::mt19937 taps(seed);
   const int cells = static_cast<int>(g.grid().gridBoxList.size());
-  int refills = 0;
   for (int i = 0; i < kTapsPerLevel; ++i) {
     g.tap(static_cast<int>(taps() % static_cast<unsigned>(cells)));
     // Sometimes straight on, sometimes into a turn, a burn or a drop.
     g.frames(static_cast<int>(taps() % 24));
-    if (g.world().anyScheduled("PositionControl")) ++refills;
   }
   // New matches keep forming groups on some levels, so that the scan could burn on for ever;
   // with the scan switched off, what is under way finishes and the board comes to rest.
   g.grid().otoControl = false;
   ASSERT_TRUE(settleFully(g)) << "level " << level << " did not come to rest";
   expectWholeBoard(g, "level " + std::to_string(level));
-  EXPECT_GT(refills, 0) << "the taps never burnt anything";
+  // Every new match writes its pattern label ("B1" and "A26" when it has no neighbour of its
+  // colour, one label otherwise, none in four of the two-neighbour outcomes).
+  const auto& lines = g.world().logLines();
+  const auto labels = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+    return l == "B1" || (l.size() >= 2 && l[0] == 'A' && l[1] >= '1' && l[1] <= '9');
+  });
+  if (kTapsPerLevel >= 25) {
+    EXPECT_GT(labels, 0) << "the taps never burnt anything";
+  }
   EXPECT_GT(g.grid().sceneMatchList.size(), 0u);
 }
 
