@@ -21,15 +21,15 @@
 namespace {
 
 const char* kGameHelp =
-    "  --data-dir DIR        folder of the stored settings and the analytics log\n"
-    "  --remote-config FILE  remote-configuration values (JSON)\n"
-    "  --levels FILE         a build list other than the shipped levels/build.json\n"
-    "  --level N             start at level scene N instead of the stored level\n"
-    "  --taps G@F,...        scripted taps: cell G pressed at frame F, released at F+1\n"
-    "  --click NAME@F,...    scripted clicks on the shown interface object NAME at frame F\n"
-    "  --keys KEY@F,...      scripted key presses (K, Q, Up, Escape) for frame F\n"
-    "  --seed N              seed of the random generator\n"
-    "  --verbose             echo the game's debug log\n";
+    "  --data-dir DIR           folder of the stored settings and the analytics log\n"
+    "  --remote-config FILE     remote-configuration values (JSON)\n"
+    "  --levels FILE            a build list other than the shipped levels/build.json\n"
+    "  --level N                start at level scene N instead of the stored level\n"
+    "  --taps G@F,...           scripted taps: cell G pressed at frame F, released at F+1\n"
+    "  --click NAME@F,...       scripted clicks on the shown interface object NAME at frame F\n"
+    "  --keys KEY@F,...         scripted key presses (K, Q, Up, Escape) for frame F\n"
+    "  --seed N                 seed of the random generator\n"
+    "  --verbose                echo the game's debug log\n";
 
 struct GameArgs {
   std::optional<std::string> dataDir, remoteConfig, levels;
