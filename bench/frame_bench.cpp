@@ -4,72 +4,26 @@
 
 #include <memory>
 
+#include "bench_game.h"
 #include "board/grid_controller.h"
 #include "board/level_file.h"
-#include "engine/services/ads.h"
-#include "engine/services/analytics.h"
-#include "engine/services/device.h"
-#include "engine/services/haptics.h"
-#include "engine/services/random.h"
-#include "engine/services/remote_config.h"
-#include "engine/services/store.h"
 #include "pieces/match.h"
 #include "scenes/game.h"
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
-
-struct BenchServices {
-  eng::MemoryStore store;
-  eng::MemoryRemoteConfig remote;
-  eng::RecordingAnalytics analytics;
-  eng::RecordingAds ads;
-  eng::NullHaptics haptics;
-  eng::SimDevice device;
-  eng::Random random{1};
-  eng::Services services() {
-    return {&store, &remote, &analytics, &ads, &haptics, &device, &random};
-  }
-};
-
 // `rows` rows of eight. Quiet: colours 1 and 2 like a chequerboard, all upright, so no two
 // matches of a colour touch. Burnable: all colour 0, turns alternating like a chequerboard,
 // so every match touches all four neighbours and the whole board is one group.
 mf::LevelFile boardLevel(int rows, bool burnable) {
-  mf::LevelFile l;
-  l.name = "bench.json";
-  l.rows = rows;
-  for (int g = 0; g < rows * 8; ++g) {
+  return bench::benchLevel("bench.json", rows, [burnable](int g) {
     int r = g / 8, c = g % 8;
-    if (burnable)
-      l.cells.push_back({0, (r + c) % 2 == 0 ? 0 : 90});
-    else
-      l.cells.push_back({1 + (r + c) % 2, 90});
-  }
-  mf::LevelMission m;
-  m.moveCount = 1000;
-  m.colorCount = 3;
-  m.matchGoals = {{0, 100000}};
-  l.missions.push_back(m);
-  l.otoControl = false;
-  return l;
+    return burnable ? mf::LevelCell{0, (r + c) % 2 == 0 ? 0 : 90}
+                    : mf::LevelCell{1 + (r + c) % 2, 90};
+  });
 }
 
-struct Level {
-  BenchServices s;
-  std::unique_ptr<mf::Game> game;
-  explicit Level(const mf::LevelFile& l) {
-    mf::LevelDataSO table = mf::tableFromLevel(l);
-    game = std::make_unique<mf::Game>(s.services(), std::vector<mf::LevelFile>{l}, table);
-    game->start(2);
-    for (int i = 0; i < 3; ++i) game->step(kFrame);
-  }
-  void frame() {
-    game->step(kFrame);
-    game->world().input().endFrame();
-  }
-};
+using Level = bench::BenchGame;
 
 void BM_IdleFrame(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));

@@ -6,61 +6,27 @@
 #include <algorithm>
 #include <memory>
 
+#include "bench_game.h"
 #include "board/grid_controller.h"
 #include "board/level_file.h"
-#include "engine/services/ads.h"
-#include "engine/services/analytics.h"
-#include "engine/services/device.h"
-#include "engine/services/haptics.h"
-#include "engine/services/random.h"
-#include "engine/services/remote_config.h"
-#include "engine/services/store.h"
 #include "pieces/match.h"
 #include "scenes/game.h"
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
 constexpr int kRows = 8;
 constexpr int kBurntRows = 3;
 
-struct RefillServices {
-  eng::MemoryStore store;
-  eng::MemoryRemoteConfig remote;
-  eng::RecordingAnalytics analytics;
-  eng::RecordingAds ads;
-  eng::NullHaptics haptics;
-  eng::SimDevice device;
-  eng::Random random{1};
-  eng::Services services() {
-    return {&store, &remote, &analytics, &ads, &haptics, &device, &random};
-  }
-};
-
 // Three colours in diagonal stripes, all upright; the scan stays off so nothing burns by itself.
 mf::LevelFile stripedLevel() {
-  mf::LevelFile l;
-  l.name = "refill_bench.json";
-  l.rows = kRows;
-  for (int g = 0; g < kRows * 8; ++g) l.cells.push_back({(g / 8 + g % 8) % 3, 90});
-  mf::LevelMission m;
-  m.moveCount = 1000;
-  m.colorCount = 3;
-  m.matchGoals = {{0, 100000}};
-  l.missions.push_back(m);
-  l.otoControl = false;
-  return l;
+  return bench::benchLevel("refill_bench.json", kRows, [](int g) {
+    return mf::LevelCell{(g / 8 + g % 8) % 3, 90};
+  });
 }
 
 // A started level with its bottom rows taken off the board as burnt-out matches are.
-struct BurntBoard {
-  RefillServices s;
-  std::unique_ptr<mf::Game> game;
-  explicit BurntBoard(const mf::LevelFile& l) {
-    game = std::make_unique<mf::Game>(s.services(), std::vector<mf::LevelFile>{l},
-                                      mf::tableFromLevel(l));
-    game->start(2);
-    for (int i = 0; i < 3; ++i) game->step(kFrame);
+struct BurntBoard : bench::BenchGame {
+  explicit BurntBoard(const mf::LevelFile& l) : BenchGame(l) {
     mf::GridController& gc = *mf::GridController::instance;
     for (int g = (kRows - kBurntRows) * 8; g < kRows * 8; ++g) {
       mf::GridBox* cell = gc.gridBoxList[static_cast<std::size_t>(g)].get();
@@ -71,7 +37,7 @@ struct BurntBoard {
       std::erase_if(gc.sceneMatchList, [m](const eng::Ref<mf::Match>& r) { return r.get() == m; });
       game->world().destroy(&m->object());
     }
-    game->step(kFrame);
+    game->step(bench::kFrame);
   }
 };
 
@@ -102,7 +68,7 @@ void BM_RefillUntilLanded(benchmark::State& state) {
     gc.PositionControl();
     frames = 0;
     while (gc.activeDownCount > 0 && frames < 600) {
-      board->game->step(kFrame);
+      board->game->step(bench::kFrame);
       ++frames;
     }
     state.PauseTiming();
