@@ -12,6 +12,8 @@
 #include "board/level_file.h"
 #include "engine/services/store.h"
 #include "engine/ui.h"
+#include "flow/game_manager.h"
+#include "flow/ui_manager.h"
 #include "frontend/app.h"
 #include "frontend/app_options.h"
 #include "frontend/ui_hit.h"
@@ -210,8 +212,16 @@ int main(int argc, char** argv) {
   app.onPause = commit;
   app.onQuit = commit;
   long long releaseAt = -1;
+  int announcedScene = -1;
   app.beforeStep = [&](eng::World& w, std::int64_t frame) {
     commit();  // what the last frame changed lands on disk as one write
+    if (w.sceneIndex() != announcedScene && w.sceneIndex() >= 2 && mf::GameManager::instance) {
+      announcedScene = w.sceneIndex();
+      std::printf("matchfire: level scene %d, LEVEL %d, money %s\n", announcedScene,
+                  mf::GameManager::instance->currentLvl,
+                  mf::UIManager::AmountText(mf::GameManager::instance->money).c_str());
+      std::fflush(stdout);
+    }
     auto& in = w.input();
     if (frame == releaseAt) {
       in.released = true;
