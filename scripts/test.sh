@@ -5,7 +5,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
 export SDL_VIDEODRIVER=offscreen
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+# Leak checks are on by default; the front-end tests alone turn them off (see there).
+export ASAN_OPTIONS=abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 jobs=$(nproc)
 
