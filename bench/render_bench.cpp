@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frontend/app.h"
+#include "frontend/app_options.h"
 #include "pieces/match.h"
 #include "support/test_game.h"
 
@@ -19,11 +20,7 @@ constexpr int kFrames = 600;
 
 fe::App* window() {
   static std::unique_ptr<fe::App> a = [] {
-    fe::AppOptions o;
-    o.window.hidden = true;
-    o.window.requireDisplay = false;
-    o.frames = 0;
-    auto p = std::make_unique<fe::App>(o);
+    auto p = std::make_unique<fe::App>(fe::hiddenWindowOptions());
     std::string err;
     if (!p->open(err)) {
       std::fprintf(stderr, "%s\n", err.c_str());

@@ -119,4 +119,12 @@ ParsedOptions parseAppOptions(int argc, const char* const* argv) {
   return out;
 }
 
+AppOptions hiddenWindowOptions() {
+  AppOptions o;
+  o.window.hidden = true;
+  o.window.requireDisplay = false;
+  o.frames = 0;
+  return o;
+}
+
 }  // namespace fe

@@ -27,6 +27,9 @@ struct ParsedOptions {
   std::string error;              // one line naming the option and the fault; "" when fine
 };
 
+// A hidden window that needs no display and is stepped by its caller: tests and benchmarks.
+AppOptions hiddenWindowOptions();
+
 // Reads "--name value" and "--name=value" forms; argv[0] is skipped.
 ParsedOptions parseAppOptions(int argc, const char* const* argv);
 // The options' help text, one per line.

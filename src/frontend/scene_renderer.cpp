@@ -48,7 +48,7 @@ void main() {
   vec4 base = vSlot < 0.5 ? uColor0 : (vSlot < 1.5 ? uColor1 : vec4(uColor0.rgb * 0.55, uColor0.a));
   float diffuse = max(dot(n, uLight), 0.0);
   vec3 h = normalize(uLight + vec3(0.0, 1.0, 0.0));
-  float spec = pow(max(dot(n, h), 0.0), 40.0);
+  float specular = pow(max(dot(n, h), 0.0), 40.0);
   vec3 c;
   if (uStyle == 1) {
     c = base.rgb * (0.62 + 0.45 * diffuse);
@@ -62,7 +62,7 @@ void main() {
   } else if (uStyle == 3) {
     c = base.rgb * (0.9 + 0.4 * diffuse) + vec3(0.35) * pow(max(n.y, 0.0), 6.0);
   } else {
-    c = base.rgb * (0.42 + 0.7 * diffuse) + vec3(0.55) * spec * (vSlot > 1.5 ? 0.5 : 1.0);
+    c = base.rgb * (0.42 + 0.7 * diffuse) + vec3(0.55) * specular * (vSlot > 1.5 ? 0.5 : 1.0);
   }
   fragColor = vec4(c, base.a);
 }

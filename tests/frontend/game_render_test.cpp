@@ -9,6 +9,7 @@
 #include <string>
 
 #include "frontend/app.h"
+#include "frontend/app_options.h"
 #include "pieces/quiet_board.h"
 #include "scenes/level_scene.h"
 
@@ -18,11 +19,7 @@ namespace {
 // One hidden window for the suite; the game's own device (1080 x 1920) sets the letterbox.
 fe::App& app() {
   static std::unique_ptr<fe::App> a = [] {
-    fe::AppOptions o;
-    o.window.hidden = true;
-    o.window.requireDisplay = false;
-    o.frames = 0;
-    auto p = std::make_unique<fe::App>(o);
+    auto p = std::make_unique<fe::App>(fe::hiddenWindowOptions());
     std::string err;
     if (!p->open(err)) ADD_FAILURE() << err;
     return p;

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "frontend/app.h"
+#include "frontend/app_options.h"
 #include "frontend/demo_world.h"
 
 namespace {
@@ -17,11 +18,7 @@ namespace {
 // One window for the whole suite: opening a GL context per test would dominate the run.
 fe::App& app() {
   static std::unique_ptr<fe::App> a = [] {
-    fe::AppOptions o;
-    o.window.hidden = true;
-    o.window.requireDisplay = false;
-    o.frames = 0;
-    auto p = std::make_unique<fe::App>(o);
+    auto p = std::make_unique<fe::App>(fe::hiddenWindowOptions());
     std::string err;
     if (!p->open(err)) ADD_FAILURE() << err;
     return p;
