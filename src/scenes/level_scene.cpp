@@ -138,12 +138,20 @@ void buildHud(Ui& ui, Object* safe, GridController* gc, UIManager* um, const Lev
   gc->donatUI = donat;
 }
 
-void buildWinPanel(Ui& ui, Object* canvas, GridController* gc, UIManager* um) {
-  Object* panel = ui.stretch("WinPanel", canvas);
-  ui.image(panel, "dim", kDim);
-  um->winPanel = panel;
-  Object* card = ui.at("WinCard", panel, {0.5f, 0.5f}, {900, 1150}, {0, 0});
+// A full-screen panel: a dimmed backdrop over everything and a card in its middle; returns the
+// card, the panel object in `panel`.
+Object* dimmedCard(Ui& ui, Object* canvas, const std::string& name, Vec2 cardSize,
+                   eng::Ref<Object>& panel) {
+  Object* p = ui.stretch(name + "Panel", canvas);
+  ui.image(p, "dim", kDim);
+  panel = p;
+  Object* card = ui.at(name + "Card", p, {0.5f, 0.5f}, cardSize, {0, 0});
   ui.image(card, "card", kCard);
+  return card;
+}
+
+void buildWinPanel(Ui& ui, Object* canvas, GridController* gc, UIManager* um) {
+  Object* card = dimmedCard(ui, canvas, "Win", {900, 1150}, um->winPanel);
   Object* title = ui.at("WinTitle", card, {0.5f, 0.5f}, {720, 200}, {0, 440});
   um->winTxtImg = ui.image(title, "wintext_0");
   Object* shine = ui.at("Shine", card, {0.5f, 0.5f}, {640, 640}, {0, 130});
@@ -167,11 +175,7 @@ void buildWinPanel(Ui& ui, Object* canvas, GridController* gc, UIManager* um) {
 }
 
 void buildFailPanel(Ui& ui, Object* canvas, UIManager* um) {
-  Object* panel = ui.stretch("FailPanel", canvas);
-  ui.image(panel, "dim", kDim);
-  um->failPanel = panel;
-  Object* card = ui.at("FailCard", panel, {0.5f, 0.5f}, {900, 1000}, {0, 0});
-  ui.image(card, "card", kCard);
+  Object* card = dimmedCard(ui, canvas, "Fail", {900, 1000}, um->failPanel);
   Object* title = ui.at("FailTitle", card, {0.5f, 0.5f}, {720, 200}, {0, 360});
   um->failTxt = ui.image(title, "failtext_0");
   Object* pic = ui.at("FailPicture", card, {0.5f, 0.5f}, {300, 300}, {0, 60});
@@ -183,11 +187,7 @@ void buildFailPanel(Ui& ui, Object* canvas, UIManager* um) {
 }
 
 void buildSettingsPanel(Ui& ui, Object* canvas, UIManager* um) {
-  Object* panel = ui.stretch("SettingsPanel", canvas);
-  ui.image(panel, "dim", kDim);
-  um->settingsPanel = panel;
-  Object* card = ui.at("SettingsCard", panel, {0.5f, 0.5f}, {860, 900}, {0, 0});
-  ui.image(card, "card", kCard);
+  Object* card = dimmedCard(ui, canvas, "Settings", {860, 900}, um->settingsPanel);
   Object* title = ui.at("SettingsTitle", card, {0.5f, 0.5f}, {600, 110}, {0, 340});
   ui.text(title, "SETTINGS", 70, kInk);
   auto row = [&](const std::string& name, const std::string& caption, float y,
