@@ -54,6 +54,9 @@ class Image : public Component {
   Image() { dataOnly_ = true; }
   SpritePtr sprite;
   Color color{1, 1, 1, 1};
+  // Presses on it stop here: they neither reach what lies under it nor the board (the dimmed
+  // backdrop of a panel).
+  bool blocksPresses = false;
 };
 
 class Button : public Component {

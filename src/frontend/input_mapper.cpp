@@ -41,9 +41,9 @@ eng::Vec2 InputMapper::toDevice(float wx, float wy) const {
 void InputMapper::press(eng::Vec2 p, const eng::World& world) {
   pointer_ = p;
   held_ = true;
-  if (eng::Button* b = topButtonAt(world, p)) {
+  if (UiHit hit = uiHitAt(world, p); hit.blocked) {
     swallowed_ = true;
-    clicks_pending_.emplace_back(b);
+    if (hit.button) clicks_pending_.emplace_back(hit.button);
     return;
   }
   swallowed_ = false;

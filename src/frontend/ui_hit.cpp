@@ -25,13 +25,19 @@ void forEachShownElement(const eng::World& world,
   for (const eng::Object* r : roots) visit(visit, *r, true);
 }
 
-eng::Button* topButtonAt(const eng::World& world, eng::Vec2 p) {
-  eng::Button* hit = nullptr;
+UiHit uiHitAt(const eng::World& world, eng::Vec2 p) {
+  UiHit hit;
   forEachShownElement(world, [&](const eng::Object& o) {
     auto* b = o.getComponent<eng::Button>();
-    if (!b || !b->enabled || !b->interactable) return;
+    auto* img = o.getComponent<eng::Image>();
+    bool button = b && b->enabled && b->interactable;
+    bool blocker = img && img->enabled && img->blocksPresses;
+    if (!button && !blocker) return;
     eng::Rect r = eng::screenRectOf(o);
-    if (p.x >= r.x && p.x < r.x + r.width && p.y >= r.y && p.y < r.y + r.height) hit = b;
+    if (!(p.x >= r.x && p.x < r.x + r.width && p.y >= r.y && p.y < r.y + r.height)) return;
+    // Later elements are drawn on top, so the last one met wins.
+    hit.button = button ? b : nullptr;
+    hit.blocked = true;
   });
   return hit;
 }

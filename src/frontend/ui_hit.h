@@ -12,8 +12,16 @@ namespace fe {
 void forEachShownElement(const eng::World& world,
                          const std::function<void(const eng::Object&)>& fn);
 
-// The topmost shown, enabled and interactable button whose rectangle holds the point
-// (device pixels, bottom-left origin), or null.
-eng::Button* topButtonAt(const eng::World& world, eng::Vec2 point);
+// What a press at the point (device pixels, bottom-left origin) meets first, from the top: a
+// shown, enabled and interactable button, or an image that blocks presses, or nothing.
+struct UiHit {
+  eng::Button* button = nullptr;
+  bool blocked = false;  // an interface element took the press, whether or not it is a button
+};
+UiHit uiHitAt(const eng::World& world, eng::Vec2 point);
+// The button a press at the point clicks, or null.
+inline eng::Button* topButtonAt(const eng::World& world, eng::Vec2 point) {
+  return uiHitAt(world, point).button;
+}
 
 }  // namespace fe

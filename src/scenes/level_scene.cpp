@@ -143,7 +143,7 @@ void buildHud(Ui& ui, Object* safe, GridController* gc, UIManager* um, const Lev
 Object* dimmedCard(Ui& ui, Object* canvas, const std::string& name, Vec2 cardSize,
                    eng::Ref<Object>& panel) {
   Object* p = ui.stretch(name + "Panel", canvas);
-  ui.image(p, "dim", kDim);
+  ui.image(p, "dim", kDim)->blocksPresses = true;  // a press beside the card turns nothing
   panel = p;
   Object* card = ui.at(name + "Card", p, {0.5f, 0.5f}, cardSize, {0, 0});
   ui.image(card, "card", kCard);

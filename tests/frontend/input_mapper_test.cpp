@@ -207,6 +207,41 @@ TEST(InputMapper, PressesOnButtonsClickTheTopmostAndNeverReachTheGame) {
   }
 }
 
+TEST(InputMapper, ABlockingBackdropTakesPressesButTheButtonsOnItStillClick) {
+  Fixture f;
+  // A panel's dimmed backdrop over the right of the screen, with a button drawn on it.
+  eng::Object* canvas = f.world->find("Canvas");
+  eng::Object* backdrop = f.world->createObject("Backdrop", canvas);
+  auto* rt = backdrop->addComponent<eng::RectTransform>();
+  rt->anchorMin = rt->anchorMax = {0, 0};
+  rt->pivot = {0, 0};
+  rt->sizeDelta = {480, 1920};
+  rt->anchoredPosition = {600, 0};  // device x 600..1080
+  backdrop->addComponent<eng::Image>()->blocksPresses = true;
+  int onPanel = 0;
+  eng::Object* b = f.world->createObject("OnPanel", backdrop);
+  auto* brt = b->addComponent<eng::RectTransform>();
+  brt->anchorMin = brt->anchorMax = {0, 0};
+  brt->pivot = {0, 0};
+  brt->sizeDelta = {200, 200};
+  brt->anchoredPosition = {100, 100};  // device 700..900, 100..300
+  b->addComponent<eng::Button>()->addListener([&onPanel] { ++onPanel; });
+
+  auto press = [&](float dx, float dy) {
+    f.in.handle(mouse(SDL_MOUSEBUTTONDOWN, Fixture::wx(dx), Fixture::wy(dy)), f.world.get()[0]);
+    eng::FrameInput a = f.frame();
+    f.in.handle(mouse(SDL_MOUSEBUTTONUP, Fixture::wx(dx), Fixture::wy(dy)), f.world.get()[0]);
+    eng::FrameInput r = f.frame();
+    return a.pressed || r.released;
+  };
+  EXPECT_FALSE(press(1000, 1500));  // on the backdrop: the board never hears of it
+  EXPECT_EQ(onPanel, 0);
+  EXPECT_FALSE(press(800, 200));  // the button on the backdrop
+  EXPECT_EQ(onPanel, 1);
+  backdrop->setActive(false);
+  EXPECT_TRUE(press(1000, 1500));  // a hidden panel lets presses through again
+}
+
 TEST(InputMapper, NonInteractableButtonsLetThePressThrough) {
   Fixture f;
   f.lower->interactable = false;
