@@ -21,9 +21,10 @@ using eng::Vec3;
 
 eng::Vec3 cellPosition(int g, int rows) {
   int row = g / 8, col = g % 8;
-  float x = (static_cast<float>(col) - 3.5f) * kCellSpacing;
-  float z = (static_cast<float>(rows - 1) / 2 - static_cast<float>(row)) * kCellSpacing;
-  return {x, 0, z};
+  // Worked out in double so that the float lands on the nearest value (-8.4, not -8.400001).
+  double x = (col - 3.5) * kCellSpacingExact;
+  double z = ((rows - 1) / 2.0 - row) * kCellSpacingExact;
+  return {static_cast<float>(x), 0, static_cast<float>(z)};
 }
 
 namespace {

@@ -8,7 +8,8 @@
 namespace mf {
 
 // Board geometry shared by the scene builder, the match template and the tests.
-constexpr float kCellSpacing = 2.4f;
+constexpr double kCellSpacingExact = 2.4;  // positions are worked out from this, then rounded
+constexpr float kCellSpacing = static_cast<float>(kCellSpacingExact);
 constexpr float kCameraSize = 18.17f;
 
 // The world position of cell g on a board of `rows` rows of eight (row 0 at the top).
