@@ -156,7 +156,7 @@ void World::dispatchPress() {
   Camera* cam = mainCamera();
   if (!cam) return;
   Ray ray = cam->screenPointToRay(input_.pointer);
-  auto hit = raycast(ray, 1e6f, kAllLayers);
+  auto hit = raycast(ray, 1e6f, pressMask);
   if (!hit) return;
   std::vector<Ref<Component>> targets;
   for (auto& c : hit->object->components_) targets.emplace_back(c.get());

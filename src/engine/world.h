@@ -128,6 +128,9 @@ class World {
     return raycast(r.origin, r.direction, maxDistance, mask);
   }
   std::int64_t raycastCount() const { return raycasts_; }
+  // Layers whose colliders receive the player's presses (onPressed); all unless a scene says
+  // otherwise.
+  LayerMask pressMask = kAllLayers;
 
   // --- camera
   Camera* mainCamera() const;  // the first shown camera on an object tagged "MainCamera"

@@ -239,6 +239,9 @@ Object* makeEffect(eng::World& w, const std::string& name, const std::string& ki
 void buildLevelScene(eng::World& w, const LevelFile& level, LevelDataSO* table) {
   auto& res = w.resources();
   Ui ui{w};
+  // A contact point pokes out a little past its match's picking box; presses go to the matches
+  // (and the turn), never to the contact points, whose rays are for the board's own use.
+  w.pressMask = eng::kAllLayers & ~eng::layerBit(kLayerPoint);
 
   Object* camObj = w.createObject("Main Camera");
   camObj->tag = "MainCamera";

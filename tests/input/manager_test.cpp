@@ -79,6 +79,28 @@ TEST(ManagerTurn, ReleaseNeedsAPickedMatch) {
   }
 }
 
+// The contact points poke a little past the picking box at both ends of a match; a press
+// there must neither burn that match for free nor turn anything.
+TEST(ManagerTurn, APressOnTheStripPastAMatchsEndReachesNoContactPoint) {
+  TestGame g(tapLevel());
+  g.start();
+  Match* m = g.activeAt(17);
+  ASSERT_EQ(m->YAngle(), 0);  // horizontal: its ends point along x
+  eng::Vec3 c = g.cell(17).object().position();
+  eng::Vec3 s = g.world().mainCamera()->worldToScreenPoint({c.x + 1.17f, 0, c.z});
+  auto& in = g.world().input();
+  in.pointer = {s.x, s.y};
+  in.pressed = true;
+  in.held = true;
+  g.frames(1);
+  g.release();
+  g.frames(5);
+  EXPECT_FALSE(m->burn);
+  EXPECT_EQ(g.grid().activeBurnedCount, 0);
+  EXPECT_EQ(g.grid().moveCount, 20);
+  EXPECT_FALSE(g.manager().mainMatch);
+}
+
 // While the picked match turns, burns or is locked, a release does nothing and the press
 // of that same frame is skipped.
 TEST(ManagerTurn, BusyPickIgnoresTheReleaseAndThatFramesPress) {
