@@ -32,6 +32,12 @@ Object::Object(World& world, std::string n) : name(std::move(n)), world_(&world)
 
 Object::~Object() = default;
 
+void Object::setActive(bool shown) {
+  if (active_ == shown) return;
+  active_ = shown;
+  world_->noteShownChange();
+}
+
 bool Object::activeInHierarchy() const {
   for (const Object* o = this; o; o = o->parent()) {
     if (!o->active_ || o->destroyed()) return false;
@@ -40,6 +46,7 @@ bool Object::activeInHierarchy() const {
 }
 
 void Object::setParent(Object* p, bool keepWorld) {
+  world_->noteShownChange();
   Vec3 wp = position();
   Vec3 we = eulerAngles();
   if (Object* old = parent()) {
@@ -124,6 +131,7 @@ void Object::attach(std::unique_ptr<Component> c) {
 
 void Object::markDestroyed() {
   if (destroyed()) return;
+  world_->noteShownChange();
   for (auto& c : components_) c->life_.end();
   life_.end();
   for (Object* ch : children_) ch->markDestroyed();

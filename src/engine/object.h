@@ -84,7 +84,7 @@ class Object {
   bool destroyed() const { return !life_.alive(); }
 
   bool activeSelf() const { return active_; }
-  void setActive(bool shown) { active_ = shown; }
+  void setActive(bool shown);
   bool activeInHierarchy() const;
 
   // A live object's parent is live too (destroying an object destroys its children, and both

@@ -246,17 +246,23 @@ std::optional<RayHit> World::raycast(Vec3 origin, Vec3 direction, float maxDista
   ++raycasts_;
   Vec3 dir = direction.normalized();
   std::optional<RayHit> best;
+  // Rays walk only the colliders of shown objects (the board's spare and retired matches stay
+  // out); the lists are rebuilt after anything was shown, hidden, moved in the tree or removed.
+  if (shownBuiltEpoch_ != shownEpoch_) {
+    for (int layer = 0; layer < 32; ++layer) {
+      shownColliders_[layer].clear();
+      for (Collider* c : colliders_[layer])
+        if (c->alive() && c->object().activeInHierarchy()) shownColliders_[layer].push_back(c);
+    }
+    shownBuiltEpoch_ = shownEpoch_;
+  }
   for (int layer = 0; layer < 32; ++layer) {
     if (!(mask & layerBit(layer))) continue;
-    for (Collider* c : colliders_[layer]) {
-      if (!c->alive() || !c->enabled) continue;
-      // Hidden objects (the board's spare and retired matches) are passed over first.
-      const Object& self = c->object();
-      if (!self.activeSelf() || (self.parent() && !self.parent()->activeSelf())) continue;
+    for (Collider* c : shownColliders_[layer]) {
+      if (!c->enabled) continue;
       float reachLimit = best ? best->distance : maxDistance;
       if (c->surelyMissed(origin, dir, reachLimit)) continue;
       Object& o = c->object();
-      if (!o.activeInHierarchy()) continue;
       auto d = c->intersect(origin, dir, reachLimit);
       if (!d) continue;
       if (c->contains(origin)) continue;

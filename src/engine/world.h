@@ -168,6 +168,9 @@ class World {
   void registerCollider(Collider* c);
   void unregisterCollider(Collider* c);
   void noteNewComponent(Component* c) { newComponents_.push_back(Ref<Component>(c)); }
+  // Something was shown, hidden, re-parented or destroyed: the shown-collider lists that rays
+  // walk are rebuilt before the next ray.
+  void noteShownChange() { ++shownEpoch_; }
 
  private:
   struct Scheduled {
@@ -218,6 +221,9 @@ class World {
   std::vector<std::string> log_;
   std::function<void(const std::string&)> logEcho_;
   mutable std::int64_t raycasts_ = 0;
+  std::uint64_t shownEpoch_ = 1;
+  mutable std::uint64_t shownBuiltEpoch_ = 0;
+  mutable std::vector<Collider*> shownColliders_[32];  // by layer, objects shown when built
 };
 
 // Tolerance for comparing accumulated frame time with a due time: delays arrive as 32-bit

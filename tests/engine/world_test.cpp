@@ -197,6 +197,14 @@ TEST_F(WorldTest, RaysMeetTheNearestColliderOnTheMask) {
   near->setActive(false);
   EXPECT_EQ(world.raycast({0, 0, 0}, {1, 0, 0}, 2, eng::layerBit(1))->object, far);
   EXPECT_EQ(world.raycast({0, 0, 0}, {1, 0, 0}, 2, eng::kAllLayers)->object, other);
+  near->setActive(true);  // shown again: met again
+  EXPECT_EQ(world.raycast({0, 0, 0}, {1, 0, 0}, 2, eng::layerBit(1))->object, near);
+  eng::Object* parent = world.createObject("parent");
+  near->setParent(parent, true);
+  parent->setActive(false);  // hidden through its parent
+  EXPECT_EQ(world.raycast({0, 0, 0}, {1, 0, 0}, 2, eng::layerBit(1))->object, far);
+  world.destroy(far);  // destroyed: never met, even before it is freed
+  EXPECT_FALSE(world.raycast({0, 0, 0}, {1, 0, 0}, 2, eng::layerBit(1)));
   (void)self;
 }
 
