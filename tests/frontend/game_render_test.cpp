@@ -12,19 +12,14 @@
 #include "frontend/app_options.h"
 #include "pieces/quiet_board.h"
 #include "scenes/level_scene.h"
+#include "shared_window.h"
 
 namespace mf::test {
 namespace {
 
-// One hidden window for the suite; the game's own device (1080 x 1920) sets the letterbox.
+// The game's own device (1080 x 1920) sets the letterbox of the shared window.
 fe::App& app() {
-  static std::unique_ptr<fe::App> a = [] {
-    auto p = std::make_unique<fe::App>(fe::hiddenWindowOptions());
-    std::string err;
-    if (!p->open(err)) ADD_FAILURE() << err;
-    return p;
-  }();
-  return *a;
+  return fe::test::sharedWindow();
 }
 
 // A drawn frame with the letterbox it was drawn into, addressed in device pixels.

@@ -12,18 +12,13 @@
 #include "frontend/app.h"
 #include "frontend/app_options.h"
 #include "frontend/demo_world.h"
+#include "shared_window.h"
 
 namespace {
 
-// One window for the whole suite: opening a GL context per test would dominate the run.
+// The game's own device (1080 x 1920) sets the letterbox of the shared window.
 fe::App& app() {
-  static std::unique_ptr<fe::App> a = [] {
-    auto p = std::make_unique<fe::App>(fe::hiddenWindowOptions());
-    std::string err;
-    if (!p->open(err)) ADD_FAILURE() << err;
-    return p;
-  }();
-  return *a;
+  return fe::test::sharedWindow();
 }
 
 struct Scene {
