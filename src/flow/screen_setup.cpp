@@ -1,6 +1,8 @@
 // Wires the screen-fitting, banner, advert and coin-flight components onto interface objects.
 #include "flow/screen_setup.h"
 
+#include "board/grid_controller.h"
+
 #include "flow/ad_manager.h"
 #include "flow/banner_ui.h"
 #include "flow/coin_explotion.h"
@@ -21,7 +23,7 @@ eng::Prefab coinPicturePrefab() {
   p.name = "Coin";
   p.build = [](eng::World& w) {
     eng::Object* o = w.createObject("Coin");
-    o->layer = 5;
+    o->layer = kLayerUI;
     auto* rect = o->addComponent<eng::RectTransform>();
     rect->sizeDelta = {56, 56};
     auto* img = o->addComponent<eng::Image>();
@@ -37,7 +39,7 @@ eng::Prefab bannerCanvasPrefab() {
   p.name = "BannerCanvas";
   p.build = [](eng::World& w) {
     eng::Object* o = w.createObject("BannerCanvas");
-    o->layer = 5;
+    o->layer = kLayerUI;
     o->addComponent<eng::Canvas>()->sortOrder = 100;
     return o;
   };

@@ -6,6 +6,16 @@
 namespace fe {
 namespace {
 
+// The driver's message for a failed shader or program, from its matching log getters.
+template <class GetIv, class GetLog>
+std::string infoLog(GLuint id, GetIv getIv, GetLog getLog) {
+  GLint len = 0;
+  getIv(id, GL_INFO_LOG_LENGTH, &len);
+  std::vector<char> log(static_cast<size_t>(len > 1 ? len : 1));
+  getLog(id, static_cast<GLsizei>(log.size()), nullptr, log.data());
+  return log.data();
+}
+
 GLuint compile(const Gl& gl, GLenum type, const char* body, std::string& error) {
   GLuint s = gl.glCreateShader(type);
   const char* parts[2] = {gl.shaderHeader(), body};
@@ -14,12 +24,8 @@ GLuint compile(const Gl& gl, GLenum type, const char* body, std::string& error) 
   GLint ok = 0;
   gl.glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
   if (!ok) {
-    GLint len = 0;
-    gl.glGetShaderiv(s, GL_INFO_LOG_LENGTH, &len);
-    std::vector<char> log(static_cast<size_t>(len > 1 ? len : 1));
-    gl.glGetShaderInfoLog(s, static_cast<GLsizei>(log.size()), nullptr, log.data());
-    error =
-        std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log.data();
+    error = std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") +
+            " shader: " + infoLog(s, gl.glGetShaderiv, gl.glGetShaderInfoLog);
     gl.glDeleteShader(s);
     return 0;
   }
@@ -46,11 +52,7 @@ GLuint buildProgram(const Gl& gl, const char* vertexBody, const char* fragmentBo
   GLint ok = 0;
   gl.glGetProgramiv(p, GL_LINK_STATUS, &ok);
   if (!ok) {
-    GLint len = 0;
-    gl.glGetProgramiv(p, GL_INFO_LOG_LENGTH, &len);
-    std::vector<char> log(static_cast<size_t>(len > 1 ? len : 1));
-    gl.glGetProgramInfoLog(p, static_cast<GLsizei>(log.size()), nullptr, log.data());
-    error = std::string("shader link: ") + log.data();
+    error = "shader link: " + infoLog(p, gl.glGetProgramiv, gl.glGetProgramInfoLog);
     gl.glDeleteProgram(p);
     return 0;
   }

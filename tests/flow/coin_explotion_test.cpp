@@ -157,10 +157,7 @@ TEST(C_CoinExplotion, SingleFlightsGoFromTheBoardPointToTheTargetAndAreRemoved) 
 }
 
 TEST(C_CoinExplotion, TheWinPanelsRewardCoinsFlyToTheMoneyLabel) {
-  LevelFile l = test::makeLevel({"0h 1v 2H 0V 1h 2v 0H 1V",  //
-                                 "1v 2h 0V 1H 2v 0h 1V 2H"},
-                                20, 3, {{0, 10}});
-  l.otoControl = false;
+  LevelFile l = test::stillTwoRowLevel();
   test::TestGame g(l);
   g.start();
   C_CoinExplotion* fx = C_CoinExplotion::Instance.get();

@@ -8,10 +8,7 @@ namespace mf {
 namespace {
 
 LevelFile tutorialLevel(int step) {
-  LevelFile l = test::makeLevel({"0h 1v 2H 0V 1h 2v 0H 1V",  //
-                                 "1v 2h 0V 1H 2v 0h 1V 2H"},
-                                20, 3, {{0, 10}});
-  l.otoControl = false;
+  LevelFile l = test::stillTwoRowLevel();
   l.tutorial = LevelTutorial{step, {{{3, 4}}, {{10, 11, 12}}}};
   return l;
 }

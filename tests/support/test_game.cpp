@@ -40,6 +40,12 @@ LevelFile makeLevel(const std::vector<std::string>& rows, int moves, int colours
   return l;
 }
 
+LevelFile stillTwoRowLevel() {
+  LevelFile l = makeLevel({"0h 1v 2H 0V 1h 2v 0H 1V", "1v 2h 0V 1H 2v 0h 1V 2H"}, 20, 3, {{0, 10}});
+  l.otoControl = false;
+  return l;
+}
+
 std::vector<LevelFile> shippedLevels() {
   auto b = loadBuildList(std::string(MATCHFIRE_SOURCE_DIR) + "/levels/build.json");
   if (!b.ok()) throw std::runtime_error(b.error().toString());

@@ -24,6 +24,10 @@ std::vector<LevelCell> parseBoard(const std::vector<std::string>& rows);
 LevelFile makeLevel(const std::vector<std::string>& rows, int moves = 20, int colours = 3,
                     std::vector<LevelGoal> goals = {{0, 10}});
 
+// Two rows of three colours where no match touches one of its colour and no cell offers a
+// move; the burn scan off. A board on which nothing happens by itself.
+LevelFile stillTwoRowLevel();
+
 // The shipped build list and table.
 std::vector<LevelFile> shippedLevels();
 LevelDataSO shippedTable();
