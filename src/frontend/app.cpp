@@ -82,7 +82,9 @@ PixelImage App::readPixels() {
 
 bool App::saveScreenshot(const std::string& path) {
   std::string err;
-  if (!savePng(readPixels(), path, err)) {
+  PixelImage image = readPixels();
+  simulateVision(image, options_.vision);
+  if (!savePng(image, path, err)) {
     error_ = "matchfire: screenshot: " + err;
     return false;
   }

@@ -41,7 +41,9 @@ const char* appOptionsHelp() {
          "  --font FILE              font for all text (also $MATCHFIRE_FONT)\n"
          "  --device-model NAME      model name the game reads (default Desktop)\n"
          "  --device-size WxH        device screen in pixels (default 1080x1920)\n"
-         "  --safe-area x,y,w,h      safe area in device pixels from the bottom-left\n";
+         "  --safe-area x,y,w,h      safe area in device pixels from the bottom-left\n"
+         "  --vision KIND            screenshot as seen with protanopia, deuteranopia or\n"
+         "                           tritanopia (simulated)\n";
 }
 
 ParsedOptions parseAppOptions(int argc, const char* const* argv) {
@@ -60,7 +62,7 @@ ParsedOptions parseAppOptions(int argc, const char* const* argv) {
     bool known = takesValue("--width") || takesValue("--height") || takesValue("--frames") ||
                  takesValue("--screenshot") || takesValue("--font") ||
                  takesValue("--device-model") || takesValue("--device-size") ||
-                 takesValue("--safe-area");
+                 takesValue("--safe-area") || takesValue("--vision");
     if (name == "--fullscreen") {
       o.window.fullscreen = true;
       continue;
@@ -107,6 +109,11 @@ ParsedOptions parseAppOptions(int argc, const char* const* argv) {
         bad("a rectangle x,y,width,height");
       else
         o.safeArea = eng::Rect{v[0], v[1], v[2], v[3]};
+    } else if (name == "--vision") {
+      if (auto v = visionNamed(value))
+        o.vision = *v;
+      else
+        bad("normal, protanopia, deuteranopia or tritanopia");
     }
     if (!out.error.empty()) return out;
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/services/device.h"
+#include "frontend/colour_vision.h"
 #include "frontend/platform.h"
 
 namespace fe {
@@ -18,6 +19,7 @@ struct AppOptions {
   std::string deviceModel = "Desktop";          // --device-model NAME
   int deviceWidth = 1080, deviceHeight = 1920;  // --device-size WxH
   std::optional<eng::Rect> safeArea;            // --safe-area x,y,w,h
+  Vision vision = Vision::Normal;               // --vision KIND: how the screenshot is seen
   bool fixedStep() const { return frames >= 0; }
 };
 

@@ -1,6 +1,8 @@
 // Procedural interface pictures: panels, buttons, coins, hands, faces, titles, match icons.
 #include "frontend/painter.h"
 
+#include "frontend/marks.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -66,7 +68,7 @@ void Painter::plain(const eng::Rect& r, eng::Color c, float angle) {
   part(r, angle, shape(Shape::RoundRect, 0, 0, r.width / 2, r.height / 2, c));
 }
 
-void Painter::matchIcon(const eng::Rect& r, eng::Color c, float angle) {
+void Painter::matchIcon(const eng::Rect& r, eng::Color c, float angle, int colour) {
   float m = std::min(r.width, r.height);
   float len = m * 0.42f, th = m * 0.085f;
   // A stick leaning to the right with its head at the top.
@@ -83,6 +85,13 @@ void Painter::matchIcon(const eng::Rect& r, eng::Color c, float angle) {
   part(r, angle,
        shape(Shape::Ellipse, hx - th * 0.4f, hy + th * 0.4f, th * 0.6f, th * 0.6f,
              alpha({1, 1, 1, 1}, 0.35f * c.a)));
+  // The colour's own mark on the head, as on the board's matches.
+  if (colour >= 0) {
+    float s = std::sin(angle * eng::kDegToRad), k = std::cos(angle * eng::kDegToRad);
+    eng::Vec2 centre{r.x + r.width / 2 + hx * k - hy * s, r.y + r.height / 2 + hx * s + hy * k};
+    addMark(batch_, colour, centre, th * 2.6f, angle + 55,
+            alpha({1, 0.98f, 0.94f, 1}, 0.95f * c.a));
+  }
 }
 
 void Painter::face(const eng::Rect& r, float angle, bool happy, int eyes) {
@@ -190,7 +199,7 @@ void Painter::sprite(const std::string& name, const eng::Rect& r, eng::Color c, 
          TextAlign::Center, angle, true);
     return;
   }
-  if (startsWith(name, "goal")) return matchIcon(r, c, angle);
+  if (startsWith(name, "goal")) return matchIcon(r, c, angle, colourNumberIn(name));
   if (name == "shine") {
     eng::Color g = c;
     part(r, angle, shape(Shape::Rays, 0, 0, w, h, alpha(g, 0.8f), 0, 0, 12));

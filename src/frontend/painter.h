@@ -34,7 +34,7 @@ class Painter {
  private:
   // A part of a picture at an offset (pixels) from the picture's centre, turned with it.
   void part(const eng::Rect& r, float angle, Quad2D q);
-  void matchIcon(const eng::Rect& r, eng::Color c, float angle);
+  void matchIcon(const eng::Rect& r, eng::Color c, float angle, int colour);  // colour -1: no mark
   void face(const eng::Rect& r, float angle, bool happy, int eyes);
   void hand(const eng::Rect& r, float angle);
   Batch2D& batch_;

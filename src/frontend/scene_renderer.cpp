@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "frontend/marks.h"
 #include "frontend/mesh_builder.h"
 #include "frontend/painter.h"
 #include "frontend/particles.h"
@@ -226,6 +227,8 @@ void SceneRenderer::draw(const eng::World& world, int drawableWidth, int drawabl
     batch_.flush();
     drawMeshes(world, *cam, false);
     gl_.glDisable(GL_DEPTH_TEST);
+    addHeadMarks(batch_, world, *cam);
+    batch_.flush();
     drawParticles(world, *cam);
   }
   gl_.glDisable(GL_DEPTH_TEST);

@@ -1,4 +1,4 @@
-// Palette values: six colour-blind-safe hues after Okabe and Ito, calm floor tones and a
+// Palette values: six hues that colour-vision deficiencies keep apart, calm floor tones and a
 // bright hint tint.
 #include "scenes/palette.h"
 
@@ -11,14 +11,19 @@ struct Entry {
   PaletteColor front;
 };
 
-// Okabe–Ito hues; they stay apart under the common colour-vision deficiencies.
+// Six hues that stay apart for everyone: as the window draws a stick's top face (its colour a
+// little brighter, plus the gloss), every pair differs by ΔE 29 or more (CIE76) under simulated
+// protanopia, deuteranopia and tritanopia, and by 35 with normal vision. Lightness carries much
+// of that (dark indigo, mid green, purple and amber, light turquoise and yellow), because it
+// survives every colour-vision deficiency. The channels stay below 0.84 so that the gloss does
+// not clip them to white.
 constexpr Entry kColours[kPaletteSize] = {
-    {"Orange", {0.902f, 0.624f, 0.000f, 1.0f}},          // #E69F00
-    {"Sky blue", {0.337f, 0.706f, 0.914f, 1.0f}},        // #56B4E9
-    {"Bluish green", {0.000f, 0.620f, 0.451f, 1.0f}},    // #009E73
-    {"Yellow", {0.941f, 0.894f, 0.259f, 1.0f}},          // #F0E442
-    {"Blue", {0.000f, 0.447f, 0.698f, 1.0f}},            // #0072B2
-    {"Reddish purple", {0.800f, 0.475f, 0.655f, 1.0f}},  // #CC79A7
+    {"Orange", {0.731f, 0.487f, 0.098f, 1.0f}},     // #BA7C19
+    {"Turquoise", {0.331f, 0.834f, 0.840f, 1.0f}},  // #54D5D6
+    {"Green", {0.000f, 0.524f, 0.350f, 1.0f}},      // #008659
+    {"Yellow", {0.839f, 0.833f, 0.117f, 1.0f}},     // #D6D41E
+    {"Indigo", {0.154f, 0.222f, 0.589f, 1.0f}},     // #273996
+    {"Purple", {0.527f, 0.358f, 0.566f, 1.0f}},     // #875B90
 };
 
 constexpr float kSideShade = 0.68f;  // the side of a match is its front colour in shadow
@@ -50,8 +55,7 @@ PaletteColor floorTwo() {
   return {0.792f, 0.765f, 0.714f, 1.0f};
 }
 
-// Vermillion (#D55E00), the one Okabe–Ito hue left out of the match colours, stands out
-// against both light floors.
+// Vermillion (#D55E00) stands out against both light floors.
 PaletteColor tempMat() {
   return {0.835f, 0.369f, 0.000f, 1.0f};
 }

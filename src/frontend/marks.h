@@ -1,0 +1,33 @@
+// The shape marks that tell match colours apart without colour: one per colour number, drawn on
+// every match head and on every goal icon.
+#pragma once
+
+#include <string>
+
+#include "engine/camera.h"
+#include "engine/math.h"
+#include "engine/world.h"
+#include "frontend/batch2d.h"
+
+namespace fe {
+
+enum class Mark { Dot, Ring, Square, Star, Bar, Cross };
+
+constexpr int kMarkCount = 6;
+
+// The mark of colour number c; numbers past the six marks take them round again.
+Mark markOf(int colour);
+
+// The colour number at the end of a material or sprite name ("Front_3", "goal_3" -> 3), or -1
+// when the name ends in no number.
+int colourNumberIn(const std::string& name);
+
+// Adds colour c's mark centred at `centre` (device pixels), `size` pixels across, turned by
+// `angle` degrees (the match's own direction, so a bar always lies across its stick).
+void addMark(Batch2D& batch, int colour, eng::Vec2 centre, float size, float angle, eng::Color ink);
+
+// Adds the mark of every shown match stick (mesh "stick", colour from its front material's
+// name) on the top of its head, as `cam` shows it.
+void addHeadMarks(Batch2D& batch, const eng::World& world, const eng::Camera& cam);
+
+}  // namespace fe

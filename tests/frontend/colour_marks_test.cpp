@@ -1,0 +1,139 @@
+// The six match colours as the window draws them stay apart with normal vision and under the
+// three simulated dichromacies, and every colour carries a mark of its own on the head.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "frontend/colour_vision.h"
+#include "frontend/marks.h"
+#include "scenes/palette.h"
+#include "scenes/resources.h"
+#include "shared_window.h"
+
+namespace {
+
+fe::App& app() {
+  return fe::test::sharedWindow();
+}
+
+// Six lying sticks in a row, one per colour, under a close camera so the heads are large.
+struct Sticks {
+  eng::Services services;
+  std::unique_ptr<eng::World> world;
+  std::vector<eng::Object*> sticks;
+  Sticks() {
+    services.device = &app().device();
+    world = std::make_unique<eng::World>(services);
+    mf::loadGameResources(world->resources());
+    eng::Object* cam = world->createObject("Main Camera");
+    cam->tag = "MainCamera";
+    cam->localPosition = {0, 100, 0};
+    cam->localEuler = {90, 0, 0};
+    cam->addComponent<eng::Camera>()->orthographicSize = 4;
+    for (int c = 0; c < mf::kPaletteSize; ++c) {
+      eng::Object* o = world->createObject("Stick" + std::to_string(c));
+      o->localPosition = {0, 0, 3.0f - 1.2f * static_cast<float>(c)};
+      auto* r = o->addComponent<eng::Renderer>();
+      r->mesh = "stick";
+      r->meshScale = {2.0f, 0.3f, 0.3f};
+      r->castShadows = false;
+      r->materials = {world->resources().material("Front_" + std::to_string(c)),
+                      world->resources().material("Side_" + std::to_string(c))};
+      sticks.push_back(o);
+    }
+    world->step(1.0 / 60);
+  }
+  fe::PixelImage render() {
+    app().drawFrame(*world);
+    return app().readPixels();
+  }
+  // The read-back pixel showing a world point.
+  eng::Color at(const fe::PixelImage& img, eng::Vec3 p, int dx = 0, int dy = 0) const {
+    const eng::Camera& cam = *world->mainCamera();
+    eng::Vec3 s = cam.worldToScreenPoint(p);
+    float k = static_cast<float>(img.height) / static_cast<float>(cam.screenHeight());
+    return img.at(static_cast<int>(std::lround(s.x * k)) + dx,
+                  img.height - 1 - static_cast<int>(std::lround(s.y * k)) + dy);
+  }
+};
+
+TEST(ColourMarks, RenderedStickColoursStayApartUnderEveryVision) {
+  Sticks s;
+  auto img = s.render();
+  ASSERT_GT(img.width, 0);
+  // The top face of each body, a third of the way from its tail (away from the head's mark).
+  std::vector<eng::Color> body;
+  for (eng::Object* o : s.sticks)
+    body.push_back(s.at(img, o->position() + eng::Vec3{-0.4f, 0.15f, 0}));
+  for (std::size_t c = 0; c < body.size(); ++c)
+    std::printf("[ colours  ] %-8s drawn %.3f %.3f %.3f\n", mf::paletteName(static_cast<int>(c)),
+                body[c].r, body[c].g, body[c].b);
+  for (fe::Vision v : fe::kVisions) {
+    std::string row;
+    float least = 1e9f;
+    for (int a = 0; a < mf::kPaletteSize; ++a)
+      for (int b = a + 1; b < mf::kPaletteSize; ++b) {
+        float d = fe::deltaE76(fe::simulateVision(body[a], v), fe::simulateVision(body[b], v));
+        least = std::min(least, d);
+        char cell[32];
+        std::snprintf(cell, sizeof cell, " %d-%d:%.0f", a, b, d);
+        row += cell;
+        EXPECT_GE(d, 20.0f) << fe::visionName(v) << ": " << mf::paletteName(a) << " and "
+                            << mf::paletteName(b);
+      }
+    std::printf("[ colours  ] %-12s least %.1f:%s\n", fe::visionName(v), least, row.c_str());
+  }
+}
+
+TEST(ColourMarks, EveryColourHasItsOwnMarkOnItsHead) {
+  // Six different marks, and colour numbers read from the names the scenes give.
+  for (int a = 0; a < mf::kPaletteSize; ++a)
+    for (int b = a + 1; b < mf::kPaletteSize; ++b) EXPECT_NE(fe::markOf(a), fe::markOf(b));
+  EXPECT_EQ(fe::colourNumberIn("Front_3"), 3);
+  EXPECT_EQ(fe::colourNumberIn("goal_5"), 5);
+  EXPECT_EQ(fe::colourNumberIn("MatchFront"), -1);
+
+  // Drawn: the light ink on each dark head forms a different pattern.
+  Sticks s;
+  auto img = s.render();
+  constexpr int kBox = 15;  // pixels each side of the head's centre
+  std::vector<std::vector<bool>> ink;
+  for (eng::Object* o : s.sticks) {
+    std::vector<bool> m;
+    int lit = 0;
+    for (int dy = -kBox; dy <= kBox; ++dy)
+      for (int dx = -kBox; dx <= kBox; ++dx) {
+        eng::Color c = s.at(img, o->position() + eng::Vec3{0.84f, 0.2f, 0}, dx, dy);
+        bool on = c.r > 0.85f && c.g > 0.85f && c.b > 0.8f;
+        lit += on;
+        m.push_back(on);
+      }
+    EXPECT_GT(lit, 12) << "no mark drawn on " << o->name;
+    ink.push_back(m);
+  }
+  for (int a = 0; a < mf::kPaletteSize; ++a)
+    for (int b = a + 1; b < mf::kPaletteSize; ++b) {
+      int differ = 0, either = 0;
+      for (std::size_t i = 0; i < ink[a].size(); ++i) {
+        differ += ink[a][i] != ink[b][i];
+        either += ink[a][i] || ink[b][i];
+      }
+      EXPECT_GT(differ, either / 4) << "marks of colours " << a << " and " << b << " look alike";
+    }
+}
+
+TEST(ColourMarks, SimulatedVisionKeepsGreysAndMovesRedTowardsGreen) {
+  const eng::Color grey{0.5f, 0.5f, 0.5f, 1}, red{0.9f, 0.1f, 0.1f, 1}, green{0.1f, 0.6f, 0.1f, 1};
+  for (fe::Vision v : fe::kVisions)
+    EXPECT_LT(fe::deltaE76(fe::simulateVision(grey, v), grey), 1.5f);
+  // Red and green, far apart for most viewers, come close for a deuteranope.
+  EXPECT_GT(fe::deltaE76(red, green), 60);
+  EXPECT_LT(fe::deltaE76(fe::simulateVision(red, fe::Vision::Deuteranopia),
+                         fe::simulateVision(green, fe::Vision::Deuteranopia)),
+            fe::deltaE76(red, green) / 2);
+}
+
+}  // namespace
