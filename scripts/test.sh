@@ -13,6 +13,8 @@ jobs=$(nproc)
 bash "$root/scripts/build.sh" release
 "$root/build/release/matchfire-levels" "$root/levels/build.json"
 ctest --test-dir "$root/build/release" --output-on-failure -j "$jobs"
+# Every runner output must stay byte-identical to the recorded one.
+bash "$root/scripts/golden.sh" check
 
 bash "$root/scripts/build.sh" asan
 ctest --test-dir "$root/build/asan" --output-on-failure -j "$jobs"
