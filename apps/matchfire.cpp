@@ -195,6 +195,7 @@ int main(int argc, char** argv) {
   so.seed = args.seed ? *args.seed : (parsed.options.fixedStep() ? 1u : std::random_device{}());
   auto real = mf::openRealServices(so, warn);
   eng::Services services = real->services(&app.haptics(), &app.device());
+  services.audio = &app.audio();
   // A scripted screenshot run never touches the player's progress unless told where to keep it.
   eng::MemoryStore scratch;
   if (parsed.options.fixedStep() && !args.dataDir) services.store = &scratch;

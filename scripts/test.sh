@@ -5,6 +5,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
 export SDL_VIDEODRIVER=offscreen
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}  # sound effects play into no speaker
 # Leak checks are on by default; the front-end tests alone turn them off (see there).
 export ASAN_OPTIONS=abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -1,4 +1,5 @@
-// The game's haptic presets, played through the haptics service (the game has no audio).
+// The game's haptic presets, played through the haptics service; a match catching fire is also
+// heard.
 #include "effects/sound_manager.h"
 
 namespace mf {
@@ -18,6 +19,7 @@ void SoundManager::awake() {
 }
 void SoundManager::Burn() {
   play(world().services(), eng::HapticPreset::HeavyImpact);
+  if (auto* a = world().services().audio) a->play(eng::SoundEffect::Ignite);
 }
 void SoundManager::HotClick() {
   play(world().services(), eng::HapticPreset::Success);

@@ -1,4 +1,4 @@
-// Haptic feedback presets of the game (it plays no sound).
+// Haptic feedback presets of the game; Burn also sounds the ignition.
 #pragma once
 
 #include "engine/world.h"
@@ -9,7 +9,7 @@ class SoundManager : public eng::Component {
  public:
   static eng::Ref<SoundManager> instance;
   void awake() override;
-  void Burn();      // heavy impact
+  void Burn();      // heavy impact and the ignition sound
   void HotClick();  // success
   void DuckDown();  // soft impact
   void NoBurn();    // failure

@@ -87,6 +87,8 @@ void UIManager::start() {
     settingsCloseBtn->addListener([self] {
       if (self) show(self->settingsPanel, false);
     });
+  // The stored sound switch holds in every scene, with or without the settings panel.
+  if (s.audio) s.audio->setEnabled((s.store ? s.store->getInt("Sound", 1) : 1) == 1);
   // 4. the win panel's shine turns a whole turn every 6 s, without end
   if (shineImg)
     world().tweenRotate(shineImg.get(), {0, 0, 360}, 6).setEase(eng::Ease::Linear).setLoops(-1);
@@ -145,6 +147,8 @@ void UIManager::TogglePanel(bool tg, int failID) {
 eng::Routine UIManager::OpenCanvas(bool win, float wait) {
   co_await eng::WaitSeconds{wait};
   show(win ? winPanel : failPanel, true);
+  if (auto* a = world().services().audio)
+    a->play(win ? eng::SoundEffect::Win : eng::SoundEffect::Fail);
   // The reward coins fly from the gain label to the money label.
   if (win && C_CoinExplotion::Instance && gainTxt && inGameMoneyTxt)
     C_CoinExplotion::Instance->PlayReward(&gainTxt->object(), &inGameMoneyTxt->object());
@@ -181,6 +185,7 @@ void UIManager::ToggleAudio() {
         to, 0.25f);
   }
   if (s.store) s.store->setInt("Sound", v == 1 ? 0 : 1);
+  if (s.audio) s.audio->setEnabled(v != 1);
 }
 
 void UIManager::ToggleVibration() {

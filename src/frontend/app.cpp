@@ -11,6 +11,7 @@ App::App(AppOptions options) : options_(std::move(options)) {
   device_.setModelName(options_.deviceModel);
   if (options_.safeArea) device_.setSafeArea(*options_.safeArea);
   haptics_ = std::make_unique<SdlHaptics>();
+  audio_ = std::make_unique<SdlAudio>();
 }
 
 App::~App() {
@@ -115,7 +116,9 @@ bool App::pollEvents(eng::World& world) {
 }
 
 void App::step(eng::World& world) {
+  int clicks = input_.buttonClicks();
   input_.apply(world.input());
+  if (input_.buttonClicks() != clicks) audio_->play(eng::SoundEffect::Button);
   if (beforeStep) beforeStep(world, frames_ + 1);
   world.step(FrameClock::kStep);
   world.input().endFrame();

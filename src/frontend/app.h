@@ -14,6 +14,7 @@
 #include "frontend/scene_renderer.h"
 #include "frontend/screenshot.h"
 #include "frontend/sdl_haptics.h"
+#include "frontend/sound.h"
 #include "frontend/window_device.h"
 
 namespace fe {
@@ -36,6 +37,7 @@ class App {
 
   WindowDevice& device() { return device_; }
   SdlHaptics& haptics() { return *haptics_; }
+  SdlAudio& audio() { return *audio_; }
   const AppOptions& options() const { return options_; }
 
   // Called when the window loses focus or is minimised (stepping stops until it returns), and
@@ -89,6 +91,7 @@ class App {
   AppOptions options_;
   WindowDevice device_;
   std::unique_ptr<SdlHaptics> haptics_;
+  std::unique_ptr<SdlAudio> audio_;
   std::unique_ptr<Platform> platform_;
   std::unique_ptr<SceneRenderer> renderer_;
   InputMapper input_;

@@ -71,6 +71,7 @@ void Manager::RayControl() {
     invoke("Win_FailControl", 2, [this] { Win_FailControl(); });
     m->controlOn = true;
     m->rotating = true;
+    if (auto* a = world().services().audio) a->play(eng::SoundEffect::Turn);
     if (UIManager* ui = UIManager::instance.get()) ui->SetTutorial();
     eng::Ref<Manager> self(this);
     eng::Ref<Match> turned(m);

@@ -136,19 +136,35 @@ TEST(UIManagerSwitches, VibrationFlipsTweenStoreAndHapticsFlag) {
   EXPECT_TRUE(g.s.haptics.enabled());
 }
 
-TEST(UIManagerSwitches, SoundFlipsTweenAndStoreOnly) {
+TEST(UIManagerSwitches, SoundFlipsTweenStoreAndSilenceTheEffectsAtOnce) {
   TestGame g(quietLevel());
   g.start(2);
   auto& ui = g.ui();
+  EXPECT_TRUE(g.s.audio.enabled());
   ui.soundBtn->click();
+  EXPECT_FALSE(g.s.audio.enabled()) << "silent at once, before the slider has moved";
   g.seconds(0.3);
   EXPECT_FLOAT_EQ(ui.soundToggle->value, 0);
   EXPECT_EQ(g.s.store.getInt("Sound", -1), 0);
   EXPECT_TRUE(g.s.haptics.enabled());
+  ui.TogglePanel(false, 0);
+  g.seconds(1.1);
+  ASSERT_FALSE(g.s.audio.plays.empty());
+  EXPECT_EQ(g.s.audio.plays.back(), (eng::RecordingAudio::Play{eng::SoundEffect::Fail, false}));
   ui.soundBtn->click();
   g.seconds(0.3);
   EXPECT_FLOAT_EQ(ui.soundToggle->value, 1);
   EXPECT_EQ(g.s.store.getInt("Sound", -1), 1);
+  EXPECT_TRUE(g.s.audio.enabled());
+}
+
+TEST(UIManagerSwitches, AStoredSoundOffHoldsFromTheSceneStartEvenWithoutSettings) {
+  LevelFile l = quietLevel();
+  l.isSettingsEnabled = false;
+  TestGame g(l);
+  g.s.store.setInt("Sound", 0);
+  g.start(2);
+  EXPECT_FALSE(g.s.audio.enabled());
 }
 
 TEST(UIManagerSwitches, AnyStoredValueOtherThanOneCountsAsOff) {

@@ -4,6 +4,7 @@
 
 #include "engine/services/ads.h"
 #include "engine/services/analytics.h"
+#include "engine/services/audio.h"
 #include "engine/services/device.h"
 #include "engine/services/haptics.h"
 #include "engine/services/random.h"
@@ -21,7 +22,10 @@ struct RecordingServices {
   RecordingHaptics haptics;
   SimDevice device;
   Random random{1};
-  Services services() { return {&store, &remote, &analytics, &ads, &haptics, &device, &random}; }
+  RecordingAudio audio;
+  Services services() {
+    return {&store, &remote, &analytics, &ads, &haptics, &device, &random, &audio};
+  }
 };
 
 }  // namespace eng

@@ -3,6 +3,7 @@
 
 #include "engine/services/ads.h"
 #include "engine/services/analytics.h"
+#include "engine/services/audio.h"
 #include "engine/services/device.h"
 #include "engine/services/haptics.h"
 #include "engine/services/random.h"
@@ -19,6 +20,7 @@ struct Services {
   IHaptics* haptics = nullptr;
   IDevice* device = nullptr;
   Random* random = nullptr;
+  IAudio* audio = nullptr;  // sound effects
 };
 
 }  // namespace eng
