@@ -14,5 +14,10 @@ bash "$root/scripts/build.sh" release
 "$root/build/release/matchfire-levels" "$root/levels/build.json"
 ctest --test-dir "$root/build/release" --output-on-failure -j "$jobs"
 
+# A plain Release configure, as a packager or a new contributor types it, must build too: no
+# warnings-as-errors there, whatever the compiler reports.
+cmake -S "$root" -B "$root/build/plain" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$root/build/plain" --parallel "$jobs" >/dev/null
+
 bash "$root/scripts/build.sh" asan
 ctest --test-dir "$root/build/asan" --output-on-failure -j "$jobs"
