@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -27,7 +28,11 @@ struct ToolRun {
 
 // Runs `binary args` through the shell, capturing both streams.
 ToolRun runTool(const std::string& binary, const std::string& args) {
-  const fs::path dir = fs::path(testing::TempDir()) / "matchfire_tool_errors";
+  // Tests run side by side: each gets its own files.
+  const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+  const fs::path dir =
+      fs::path(testing::TempDir()) /
+      ("matchfire_tool_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const fs::path out = dir / "out.txt", err = dir / "err.txt";
   const std::string cmd = binary + " " + args + " > " + out.string() + " 2> " + err.string();
@@ -95,7 +100,8 @@ TEST(LevelsTool, RefusedCommandLinesAreOneLineAndExitTwo) {
 // A goal whose colour no new match can take is refused, in the default run and in `check`;
 // the shipped build passes both ways.
 TEST(LevelsTool, RefusesAGoalColourOutsideTheLevelsColours) {
-  const fs::path dir = fs::path(testing::TempDir()) / "matchfire_levels_goal_colour";
+  const fs::path dir =
+      fs::path(testing::TempDir()) / ("matchfire_levels_goal_colour_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   std::string cells;
   for (int i = 0; i < 16; ++i)
