@@ -1,6 +1,6 @@
 // Palette values: six hues that colour-vision deficiencies keep apart, calm floor tones and a
 // bright hint tint.
-#include "scenes/palette.h"
+#include "board/palette.h"
 
 namespace mf {
 
