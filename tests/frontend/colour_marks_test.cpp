@@ -9,7 +9,7 @@
 
 #include "frontend/colour_vision.h"
 #include "frontend/marks.h"
-#include "scenes/palette.h"
+#include "board/palette.h"
 #include "scenes/resources.h"
 #include "shared_window.h"
 
