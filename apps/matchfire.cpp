@@ -29,7 +29,8 @@ const char* kGameHelp =
     "  --level N                start at level scene N instead of the stored level\n"
     "  --taps G@F,...           scripted taps: cell G pressed at frame F, released at F+1\n"
     "  --click NAME@F,...       scripted clicks on the shown interface object NAME at frame F\n"
-    "  --keys KEY@F,...         scripted key presses (K, Q, Up, Escape) for frame F\n"
+    "  --keys KEY@F,...         scripted key presses for frame F: Escape, and with --debug\n"
+    "                           K, Q, Up\n"
     "  --seed N                 seed of the random generator\n"
     "  --verbose                echo the game's debug log\n";
 
@@ -240,6 +241,8 @@ int main(int argc, char** argv) {
       releaseAt = frame + 1;
     }
     for (auto [k, end] = args.keys.equal_range(frame); k != end; ++k) {
+      // Scripted debug keys need --debug, as pressed ones do.
+      if (k->second != eng::Key::Escape && !parsed.options.debug) continue;
       in.keysDown.insert(k->second);
       in.keysHeld.insert(k->second);
     }

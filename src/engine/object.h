@@ -35,6 +35,8 @@ class Component {
   virtual void update() {}
   virtual void lateUpdate() {}
   virtual void onPressed() {}
+  // Called instead of everything else, once a step, while the world is paused.
+  virtual void pausedUpdate() {}
 
   bool enabled = true;
 

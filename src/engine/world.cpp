@@ -76,6 +76,10 @@ void World::loadScene(int index) {
 }
 
 void World::step(double dt) {
+  if (paused_) {
+    stepPaused();
+    return;
+  }
   dt_ = dt;
   time_ += dt;
   ++frame_;
@@ -86,12 +90,7 @@ void World::step(double dt) {
 
   // Objects are freed only at the end of a frame, so raw pointers stay valid through it; a
   // component destroyed meanwhile reads as dead and is passed over.
-  std::vector<Component*> snapshot;
-  snapshot.reserve(objects_.size() * 2);
-  for (auto& o : objects_)
-    if (!o->destroyed())
-      for (auto& c : o->components_)
-        if (!c->dataOnly_) snapshot.push_back(c.get());
+  std::vector<Component*> snapshot = componentSnapshot();
   for (Component* c : snapshot)
     if (c->alive() && c->started_ && c->enabled && c->object().activeInHierarchy()) c->update();
   runScheduled();
@@ -102,9 +101,27 @@ void World::step(double dt) {
   freeDestroyed();
 }
 
+std::vector<Component*> World::componentSnapshot() const {
+  std::vector<Component*> snapshot;
+  snapshot.reserve(objects_.size() * 2);
+  for (auto& o : objects_)
+    if (!o->destroyed())
+      for (auto& c : o->components_)
+        if (!c->dataOnly_) snapshot.push_back(c.get());
+  return snapshot;
+}
+
+void World::stepPaused() {
+  for (Component* c : componentSnapshot())
+    if (c->alive() && c->started_ && c->enabled && c->object().activeInHierarchy())
+      c->pausedUpdate();
+  freeDestroyed();
+}
+
 void World::runSceneLoad() {
   int index = *pendingScene_;
   pendingScene_.reset();
+  paused_ = false;
   for (auto& o : objects_) {
     if (o->destroyed()) continue;
     // An object survives when it or its root is kept across loads.

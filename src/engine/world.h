@@ -89,6 +89,13 @@ class World {
   std::int64_t frame() const { return frame_; }
   FrameInput& input() { return input_; }
   const FrameInput& input() const { return input_; }
+  // While paused a step runs only pausedUpdate: no time passes, no frame is counted, nothing
+  // scheduled, routed or tweened moves. A scene load clears it.
+  void setPaused(bool on) { paused_ = on; }
+  bool paused() const { return paused_; }
+  // The game asks its host to end (a quit button); the window closes, saving as on any quit.
+  void requestQuit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
 
   // --- scenes
   using SceneBuilder = std::function<void(World&, int sceneIndex)>;
@@ -190,6 +197,8 @@ class World {
   };
 
   void runSceneLoad();
+  void stepPaused();
+  std::vector<Component*> componentSnapshot() const;  // every component that takes callbacks
   void runStarts();
   void dispatchPress();
   void runScheduled();
@@ -210,6 +219,8 @@ class World {
   std::vector<std::shared_ptr<Tween::State>> tweens_;
   std::uint64_t scheduleOrder_ = 0;
   double time_ = 0;
+  bool paused_ = false;
+  bool quitRequested_ = false;
   double dt_ = 0;
   std::int64_t frame_ = 0;
   FrameInput input_;

@@ -12,6 +12,7 @@ App::App(AppOptions options) : options_(std::move(options)) {
   if (options_.safeArea) device_.setSafeArea(*options_.safeArea);
   haptics_ = std::make_unique<SdlHaptics>();
   audio_ = std::make_unique<SdlAudio>();
+  input_.setDebugKeys(options_.debug);
 }
 
 App::~App() {
@@ -152,6 +153,10 @@ bool App::frame(eng::World& world) {
   // Input stays with the mapper until a step takes it, so a press between two steps is seen
   // by the next one, and only by that one.
   for (int i = 0; i < steps; ++i) step(world);
+  if (world.quitRequested()) {  // the pause panel's quit: the same way out as closing the window
+    over_ = true;
+    return false;
+  }
   // Without a step the world is as it was drawn last time: the shown frame stands.
   if (steps == 0 && !redraw_) return true;
   redraw_ = false;

@@ -36,6 +36,7 @@ bool toFloats(const std::string& s, char sep, std::vector<float>& out) {
 const char* appOptionsHelp() {
   return "  --width N --height N     window size (default 540 x 960)\n"
          "  --fullscreen             fill the screen\n"
+         "  --debug                  the debug keys: K wins, Q counts neighbours, Up refills\n"
          "  --frames N               run N frames of 1/60 s, then exit\n"
          "  --screenshot FILE        with --frames: write the last frame as a PNG\n"
          "  --font FILE              font for all text (also $MATCHFIRE_FONT)\n"
@@ -65,6 +66,10 @@ ParsedOptions parseAppOptions(int argc, const char* const* argv) {
                  takesValue("--safe-area") || takesValue("--vision");
     if (name == "--fullscreen") {
       o.window.fullscreen = true;
+      continue;
+    }
+    if (name == "--debug") {
+      o.debug = true;
       continue;
     }
     if (!known) {

@@ -20,6 +20,7 @@ struct AppOptions {
   int deviceWidth = 1080, deviceHeight = 1920;  // --device-size WxH
   std::optional<eng::Rect> safeArea;            // --safe-area x,y,w,h
   Vision vision = Vision::Normal;               // --vision KIND: how the screenshot is seen
+  bool debug = false;                           // --debug: the debug keys K, Q and Up work
   bool fixedStep() const { return frames >= 0; }
 };
 

@@ -9,7 +9,18 @@
 namespace fe {
 namespace {
 
-bool keyFor(SDL_Keycode k, eng::Key& out) {
+// Escape and the Android back key ask for the pause panel; K, Q and Up are debug keys, given to
+// the game only when they are switched on.
+bool keyFor(SDL_Keycode k, bool debugKeys, eng::Key& out) {
+  switch (k) {
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK:
+      out = eng::Key::Escape;
+      return true;
+    default:
+      break;
+  }
+  if (!debugKeys) return false;
   switch (k) {
     case SDLK_k:
       out = eng::Key::K;
@@ -82,9 +93,8 @@ WindowSignal InputMapper::handle(const SDL_Event& e, const eng::World& world) {
           return WindowSignal::None;
       }
     case SDL_KEYDOWN: {
-      if (e.key.keysym.sym == SDLK_ESCAPE) return WindowSignal::Quit;
       eng::Key k;
-      if (!e.key.repeat && keyFor(e.key.keysym.sym, k)) {
+      if (!e.key.repeat && keyFor(e.key.keysym.sym, debugKeys_, k)) {
         keysDown_.push_back(k);
         if (std::find(keysHeld_.begin(), keysHeld_.end(), k) == keysHeld_.end())
           keysHeld_.push_back(k);
@@ -93,7 +103,7 @@ WindowSignal InputMapper::handle(const SDL_Event& e, const eng::World& world) {
     }
     case SDL_KEYUP: {
       eng::Key k;
-      if (keyFor(e.key.keysym.sym, k)) std::erase(keysHeld_, k);
+      if (keyFor(e.key.keysym.sym, debugKeys_, k)) std::erase(keysHeld_, k);
       return WindowSignal::None;
     }
     case SDL_MOUSEBUTTONDOWN:

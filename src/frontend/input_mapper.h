@@ -21,6 +21,8 @@ enum class WindowSignal { None, Quit, Pause, Resume };
 class InputMapper {
  public:
   void setWindow(int windowWidth, int windowHeight, int deviceWidth, int deviceHeight);
+  // The debug keys (K, Q, Up) reach the game only when on; Escape and back always do.
+  void setDebugKeys(bool on) { debugKeys_ = on; }
   WindowSignal handle(const SDL_Event& e, const eng::World& world);
   // Writes this frame's input into `in` (normally world.input()) and runs the clicks of
   // buttons pressed since the last frame.
@@ -38,6 +40,7 @@ class InputMapper {
   eng::Vec2 pointer_;
   bool pressed_ = false, released_ = false, held_ = false;
   bool swallowed_ = false;  // the held press went to a button
+  bool debugKeys_ = false;
   SDL_FingerID primaryFinger_ = 0;
   bool primaryIsTouch_ = false;
   std::map<SDL_FingerID, int> fingerIds_;  // SDL finger -> small touch id

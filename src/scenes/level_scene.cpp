@@ -10,6 +10,7 @@
 #include "flow/ui_manager.h"
 #include "input/manager.h"
 #include "scenes/match_template.h"
+#include "scenes/pause_menu.h"
 #include "scenes/resources.h"
 #include "scenes/screen_parts.h"
 
@@ -210,6 +211,70 @@ void buildSettingsPanel(Ui& ui, Object* canvas, UIManager* um) {
   um->settingsCloseBtn = ui.button(close, "close", "");
 }
 
+// The pause panel: Escape or the back key opens it over everything, with the game's clock held.
+void buildPausePanel(Ui& ui, Object* canvas) {
+  auto* menu = ui.w.createObject("PauseMenu")->addComponent<PauseMenu>();
+  Object* card = dimmedCard(ui, canvas, "Pause", {820, 1000}, menu->panel);
+  Object* title = ui.at("PauseTitle", card, {0.5f, 0.5f}, {600, 110}, {0, 380});
+  ui.text(title, "PAUSED", 76, kInk);
+  struct Row {
+    const char* name;
+    const char* caption;
+    eng::Color color;
+    eng::Ref<eng::Button>& button;
+  };
+  const Row rows[] = {{"ResumeButton", "RESUME", kAccent, menu->resumeBtn},
+                      {"PauseRestartButton", "RESTART", kCool, menu->restartBtn},
+                      {"PauseSettingsButton", "SETTINGS", kCool, menu->settingsBtn},
+                      {"QuitButton", "QUIT", {0.55f, 0.57f, 0.65f, 1}, menu->quitBtn}};
+  float y = 190;
+  for (const Row& r : rows) {
+    Object* b = ui.at(r.name, card, {0.5f, 0.5f}, {500, 140}, {0, y});
+    r.button = ui.button(b, "button", r.caption, 58, r.color);
+    y -= 170;
+  }
+  menu->panel->setActive(false);
+}
+
+// What the game keeps and logs, opened by PRIVACY beside the analytics service's own view.
+void buildPrivacyPanel(Ui& ui, Object* canvas, UIManager* um) {
+  eng::Ref<Object> panel;
+  Object* card = dimmedCard(ui, canvas, "Privacy", {900, 1240}, panel);
+  Object* title = ui.at("PrivacyTitle", card, {0.5f, 0.5f}, {700, 110}, {0, 520});
+  ui.text(title, "PRIVACY", 70, kInk);
+  const char* lines[] = {"Stored on this device only:",
+                         "the level you reached, your coins,",
+                         "the sound and vibration switches",
+                         "and whether the tutorial was seen.",
+                         "",
+                         "The analytics log records each",
+                         "level start, win and fail with",
+                         "the level number. It is a file,",
+                         "analytics.jsonl, in the game's",
+                         "data folder on this device.",
+                         "",
+                         "Nothing is sent anywhere."};
+  float y = 400;
+  int i = 0;
+  for (const char* line : lines) {
+    Object* o = ui.at("PrivacyLine_" + std::to_string(i++), card, {0.5f, 0.5f}, {820, 60}, {0, y});
+    ui.text(o, line, 42, {0.85f, 0.87f, 0.93f, 1});
+    y -= 62;
+  }
+  Object* close = ui.at("PrivacyCloseButton", card, {0.5f, 0.5f}, {420, 130}, {0, -520});
+  eng::Button* closeBtn = ui.button(close, "button", "CLOSE", 56, kAccent);
+  closeBtn->addListener([panel] {
+    if (panel) panel->setActive(false);
+  });
+  // The privacy button still opens the service's view (the UI manager binds that); the panel
+  // is what the player sees.
+  if (um->privacyBtn)
+    um->privacyBtn->addListener([panel] {
+      if (panel) panel->setActive(true);
+    });
+  panel->setActive(false);
+}
+
 // The first-turn hand and caption, pointing at the board's middle.
 void buildTutorialHint(Ui& ui, Object* safe, UIManager* um, const LevelFile& level) {
   int target = level.tutorial && !level.tutorial->steps.empty() &&
@@ -352,6 +417,8 @@ void buildLevelScene(eng::World& w, const LevelFile& level, LevelDataSO* table) 
   buildFailPanel(ui, canvas, um);
   buildSettingsPanel(ui, canvas, um);
   um->settingsPanel->setActive(false);
+  buildPrivacyPanel(ui, canvas, um);
+  buildPausePanel(ui, canvas);
 }
 
 void buildServiceScene(eng::World& w) {

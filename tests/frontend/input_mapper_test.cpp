@@ -261,6 +261,7 @@ TEST(InputMapper, AButtonTouchIsNoTouchOfTheBoard) {
 
 TEST(InputMapper, KeysAndWindowSignals) {
   Fixture f;
+  f.in.setDebugKeys(true);
   EXPECT_EQ(f.in.handle(key(SDL_KEYDOWN, SDLK_k), *f.world), fe::WindowSignal::None);
   f.in.handle(key(SDL_KEYDOWN, SDLK_UP), *f.world);
   f.in.handle(key(SDL_KEYDOWN, SDLK_a), *f.world);
@@ -273,13 +274,31 @@ TEST(InputMapper, KeysAndWindowSignals) {
   EXPECT_EQ(b.keysDown, (std::set<eng::Key>{eng::Key::Q}));
   EXPECT_EQ(b.keysHeld, (std::set<eng::Key>{eng::Key::Q, eng::Key::Up}));
 
-  EXPECT_EQ(f.in.handle(key(SDL_KEYDOWN, SDLK_ESCAPE), *f.world), fe::WindowSignal::Quit);
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   EXPECT_EQ(f.in.handle(quit, *f.world), fe::WindowSignal::Quit);
   EXPECT_EQ(f.in.handle(windowEvent(SDL_WINDOWEVENT_CLOSE), *f.world), fe::WindowSignal::Quit);
   EXPECT_EQ(f.in.handle(windowEvent(SDL_WINDOWEVENT_MINIMIZED), *f.world), fe::WindowSignal::Pause);
   EXPECT_EQ(f.in.handle(windowEvent(SDL_WINDOWEVENT_RESTORED), *f.world), fe::WindowSignal::Resume);
+}
+
+TEST(InputMapper, EscapeAndBackAskForThePauseAndDebugKeysNeedSwitchingOn) {
+  struct Case {
+    bool debug;
+    std::set<eng::Key> seen;
+  };
+  for (const Case& c : {Case{false, {eng::Key::Escape}},
+                        Case{true, {eng::Key::Escape, eng::Key::K, eng::Key::Q, eng::Key::Up}}}) {
+    SCOPED_TRACE(c.debug);
+    Fixture f;
+    f.in.setDebugKeys(c.debug);
+    for (SDL_Keycode k : {SDLK_ESCAPE, SDLK_k, SDLK_q, SDLK_UP})
+      EXPECT_EQ(f.in.handle(key(SDL_KEYDOWN, k), *f.world), fe::WindowSignal::None)
+          << "no key quits the game by itself";
+    EXPECT_EQ(f.frame().keysDown, c.seen);
+    f.in.handle(key(SDL_KEYDOWN, SDLK_AC_BACK), *f.world);
+    EXPECT_EQ(f.frame().keysDown, (std::set<eng::Key>{eng::Key::Escape}));
+  }
 }
 
 TEST(InputMapper, LosingFocusLetsGoOfTheHeldPointer) {

@@ -1,0 +1,70 @@
+// The pause panel: Escape holds the game's clock and resumes on the same frame; restart goes
+// the restart button's way, settings and quit leave the pause.
+#include "scenes/pause_menu.h"
+
+#include <gtest/gtest.h>
+
+#include "support/test_game.h"
+
+namespace mf::test {
+namespace {
+
+TEST(PauseMenu, EscapeHoldsTheClockAndResumeContinuesTheSameFrameCount) {
+  TestGame g(stillTwoRowLevel());
+  g.start();
+  g.seconds(1);
+  PauseMenu& menu = *PauseMenu::instance;
+  EXPECT_FALSE(menu.panel->activeSelf());
+  g.key(eng::Key::Escape);
+  ASSERT_TRUE(g.world().paused());
+  EXPECT_TRUE(menu.panel->activeSelf());
+  const auto frame = g.world().frame();
+  const double time = g.world().time();
+  const float idle = g.manager().timer;
+  g.grid().moveCount = 7;
+  g.seconds(5);  // a hint, a move check, anything timed would have come by now
+  EXPECT_EQ(g.world().frame(), frame);
+  EXPECT_EQ(g.world().time(), time);
+  EXPECT_EQ(g.manager().timer, idle);
+  g.tap(3);  // the board takes no turn behind the panel
+  EXPECT_EQ(g.grid().moveCount, 7);
+
+  g.key(eng::Key::Escape);
+  EXPECT_FALSE(g.world().paused());
+  EXPECT_FALSE(menu.panel->activeSelf());
+  EXPECT_EQ(g.world().frame(), frame) << "the resuming frame itself ran paused";
+  g.frames(1);
+  EXPECT_EQ(g.world().frame(), frame + 1);
+
+  g.key(eng::Key::Escape);
+  menu.resumeBtn->click();
+  EXPECT_FALSE(g.world().paused());
+}
+
+TEST(PauseMenu, RestartReloadsTheLevelAndSettingsAndQuitLeaveThePause) {
+  TestGame g(stillTwoRowLevel());
+  g.start();
+  g.key(eng::Key::Escape);
+  PauseMenu::instance->restartBtn->click();
+  g.frames(2);
+  EXPECT_FALSE(g.world().paused());
+  int started = 0;
+  for (const auto& e : g.s.analytics.events) started += e.event == "started";
+  EXPECT_EQ(started, 2) << "the scene was loaded again";
+
+  g.key(eng::Key::Escape);
+  PauseMenu::instance->settingsBtn->click();
+  EXPECT_FALSE(g.world().paused());
+  EXPECT_TRUE(g.ui().settingsPanel->activeSelf());
+  g.key(eng::Key::Escape);  // back closes the settings before it pauses
+  EXPECT_FALSE(g.ui().settingsPanel->activeSelf());
+  EXPECT_FALSE(g.world().paused());
+
+  g.key(eng::Key::Escape);
+  EXPECT_FALSE(g.world().quitRequested());
+  PauseMenu::instance->quitBtn->click();
+  EXPECT_TRUE(g.world().quitRequested());
+}
+
+}  // namespace
+}  // namespace mf::test
