@@ -6,6 +6,7 @@
 #include <string>
 
 #include "board/grid_controller.h"
+#include "board/level_file.h"
 #include "flow/ui_manager.h"
 
 namespace mf {
@@ -62,6 +63,17 @@ void GameManager::SetRemoteData() {
     world().log("LevelDataSettings ignored: row " + std::to_string(rowIndex) + " has " +
                 std::to_string(row.matchTargets.size()) +
                 " targets but the first mission has no goal entry");
+    return;
+  }
+
+  // The row must obey every rule a level file's mission obeys; a row that breaks one is
+  // ignored as a whole. With K goal entries and T targets the mission ends with K + T - 1.
+  const std::size_t goals = row.matchTargets.empty()
+                                ? mission.matchGoals.size()
+                                : mission.matchGoals.size() + row.matchTargets.size() - 1;
+  if (auto fault = checkMissionRow(row, goals, static_cast<int>(gc->goalObjectList.size()),
+                                   "levelDatas[" + std::to_string(rowIndex) + "]")) {
+    world().log("LevelDataSettings ignored: " + fault->keyPath + ": " + fault->message);
     return;
   }
 
