@@ -3,6 +3,7 @@
 #include "flow/game_manager.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "board/grid_controller.h"
@@ -12,6 +13,16 @@
 namespace mf {
 
 eng::Ref<GameManager> GameManager::instance;
+
+namespace {
+
+// A stored counter plus one; the largest 32-bit value stays where it is instead of
+// overflowing (a counter read from a damaged or edited store may hold anything).
+int OneMore(int v) {
+  return v == std::numeric_limits<int>::max() ? v : v + 1;
+}
+
+}  // namespace
 
 void GameManager::awake() {
   instance = this;
@@ -109,11 +120,11 @@ void GameManager::CheckEndGame() {
     ui->TogglePanel(true, 0);
   }
   // 6.-8. counters; the running scene keeps its own number in currentLvlIndex
-  currentLvl += 1;
+  currentLvl = OneMore(currentLvl);
   if (s.store) {
     s.store->setInt("LEVEL", currentLvl);
-    s.store->setInt("LevelNumber", s.store->getInt("LevelNumber", 0) + 1);
-    s.store->setInt("LevelIndex", s.store->getInt("LevelIndex", 2) + 1);
+    s.store->setInt("LevelNumber", OneMore(s.store->getInt("LevelNumber", 0)));
+    s.store->setInt("LevelIndex", OneMore(s.store->getInt("LevelIndex", 2)));
   }
 }
 
