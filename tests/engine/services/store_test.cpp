@@ -295,6 +295,23 @@ TEST(FileStoreLoad, MissingFileIsAFreshInstallUnlessABackupRemains) {
   }
 }
 
+// A FIFO in the file's place would block open() for ever: it is treated as a damaged file.
+TEST(FileStoreLoad, AFifoInPlaceOfTheFileIsDamageNotAHang) {
+  TempDir dir;
+  writeBytes(dir / "settings.store.bak", encodeStore(kBackup));
+  WarnLog warn;
+  std::unique_ptr<FileStore> s;
+  ASSERT_TRUE(test::returnsDespiteFifo(
+      dir / "settings.store", [&] { s = FileStore::open(dir / "settings.store", warn.fn()); }));
+  EXPECT_TRUE(valuesOf(*s) == kBackup);
+  ASSERT_EQ(warn.lines.size(), 1u);
+  EXPECT_NE(warn.lines[0].find("is bad (it is not a regular file)"), std::string::npos)
+      << warn.lines[0];
+  EXPECT_NE(warn.lines[0].find("loaded the backup"), std::string::npos) << warn.lines[0];
+  EXPECT_TRUE(std::filesystem::is_fifo(dir / "settings.store.bad-1"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "settings.store"));
+}
+
 TEST(FileStoreLoad, BadFileAndBadBackupAreBothKeptAsideAndDefaultsUsed) {
   TempDir dir;
   writeBytes(dir / "settings.store", "garbage");
