@@ -364,6 +364,29 @@ fs::path FileStore::backupPath() const {
 }
 
 void FileStore::load() {
+  loadValues();
+  dropNonFinite();
+}
+
+// No value the game stores is ever NaN or infinite; one read from the file (edited, or
+// written by a faulty build) would show as "nan" or "inf" and poison every sum it enters, so
+// it is treated as absent and reads as its default.
+void FileStore::dropNonFinite() {
+  std::string keys;
+  for (auto it = values_.floats.begin(); it != values_.floats.end();) {
+    if (std::isfinite(it->second)) {
+      ++it;
+      continue;
+    }
+    keys += std::string(keys.empty() ? "" : ", ") + it->first;
+    it = values_.floats.erase(it);
+  }
+  if (!keys.empty())
+    warn_("settings: " + file_.string() + ": " + keys +
+          " not a finite number; read as absent (the default)");
+}
+
+void FileStore::loadValues() {
   const fs::path bak = backupPath();
   std::string text, err;
   ReadResult main = readWhole(file_, text, err);
