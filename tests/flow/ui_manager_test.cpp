@@ -106,9 +106,9 @@ TEST(UIManagerStart, ShineTurnsAWholeTurnEverySixSeconds) {
   g.start(2);
   eng::Object* shine = g.ui().shineImg.get();
   g.seconds(3);
-  EXPECT_NEAR(shine->localEuler.z, 180, 4);
+  EXPECT_NEAR(shine->localEuler.get().z, 180, 4);
   g.seconds(3.5);
-  EXPECT_NEAR(shine->localEuler.z, 30, 4) << "each loop starts again from 0";
+  EXPECT_NEAR(shine->localEuler.get().z, 30, 4) << "each loop starts again from 0";
 }
 
 // ---------------------------------------------------------------- switches
