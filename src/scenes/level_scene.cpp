@@ -13,6 +13,7 @@
 #include "scenes/pause_menu.h"
 #include "scenes/resources.h"
 #include "scenes/screen_parts.h"
+#include "scenes/tutorial_guide.h"
 
 namespace mf {
 
@@ -284,9 +285,13 @@ void buildTutorialHint(Ui& ui, Object* safe, UIManager* um, const LevelFile& lev
   Vec2 px = worldToCanvas(ui.w, cellPosition(target, level.rows));
   Object* hand = ui.at("Hand", ui.w.find("Canvas"), {0, 0}, {170, 170}, {px.x + 40, px.y - 60});
   ui.image(hand, "hand");
+  hand->addComponent<HandTap>();
   um->hand = hand;
-  Object* caption = ui.at("TutorialText", safe, {0.5f, 0}, {900, 100}, {0, 340});
-  um->tutorialText = ui.text(caption, "Tap a match to turn it", 56, kInk);
+  // The burn rule in two lines; the second is a child, so it shows and hides with the first.
+  Object* caption = ui.at("TutorialText", safe, {0.5f, 0}, {1000, 80}, {0, 372});
+  um->tutorialText = ui.text(caption, "Turn a match so its ends touch", 46, kInk);
+  Object* second = ui.at("TutorialText2", caption, {0.5f, 0.5f}, {1000, 80}, {0, -70});
+  ui.text(second, "matches of its own colour: it burns!", 46, kInk);
 }
 
 Object* makeEffect(eng::World& w, const std::string& name, const std::string& kind, float duration,

@@ -8,6 +8,7 @@
 #include "flow/tutorial_manager.h"
 #include "scenes/level_scene.h"
 #include "scenes/resources.h"
+#include "scenes/tutorial_guide.h"
 
 namespace mf {
 
@@ -47,9 +48,44 @@ void buildTutorialManager(eng::World& w, const LevelFile& level, eng::Object* ca
       rt->anchoredPosition = worldToCanvas(w, cellPosition(s.gridNumberList[0], level.rows));
     auto* img = hand->addComponent<eng::Image>();
     img->sprite = spriteNamed(w.resources(), "hand");
+    hand->addComponent<HandTap>();
     hand->setActive(false);
     tm->handList.push_back(hand);
   }
+  // The hand goes once the player has made the move it teaches; its caption in the strip under
+  // the board shows while the hand does.
+  const auto& steps = level.tutorial->steps;
+  const int n = level.tutorial->tutorialNumber;
+  if (n < 0 || n >= static_cast<int>(steps.size()) ||
+      tm->handList.size() <= static_cast<std::size_t>(n))
+    return;
+  auto* closer = w.createObject("TutorialCloser")->addComponent<TutorialCloser>();
+  const auto& cells = steps[static_cast<std::size_t>(n)].gridNumberList;
+  closer->taughtCell = cells.empty() ? -1 : cells[0];
+  closer->hand = tm->handList[static_cast<std::size_t>(n)];
+  eng::Object* safe = w.find("SafeArea");
+  eng::Object* caption = w.createObject("TutorialCaption", safe ? safe : canvas);
+  caption->layer = kLayerUI;
+  auto* crt = caption->addComponent<eng::RectTransform>();
+  crt->anchorMin = {0, 0};
+  crt->anchorMax = {1, 1};
+  crt->sizeDelta = {0, 0};
+  const char* lines[] = {"Fire runs on through every touching",
+                         "match of its colour. Dots show a touch."};
+  for (int i = 0; i < 2; ++i) {
+    eng::Object* line = w.createObject("TutorialCaption_" + std::to_string(i), caption);
+    line->layer = kLayerUI;
+    auto* rt = line->addComponent<eng::RectTransform>();
+    rt->anchorMin = rt->anchorMax = {0.5f, 0};
+    rt->sizeDelta = {1000, 80};
+    rt->anchoredPosition = {0, 372.0f - 70.0f * static_cast<float>(i)};
+    auto* t = line->addComponent<eng::Text>();
+    t->text = lines[i];
+    t->fontSize = 46;
+    t->color = {0.96f, 0.95f, 0.92f, 1};
+  }
+  caption->setActive(false);
+  closer->caption = caption;
 }
 }  // namespace
 
