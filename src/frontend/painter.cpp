@@ -230,6 +230,18 @@ void Painter::sprite(const std::string& name, const eng::Rect& r, eng::Color c, 
     part(r, angle, shape(Shape::Ellipse, 0, 0, w, h, c));
     return;
   }
+  if (name == "tick") {  // a reached goal: a white check on a green disc
+    eng::Color green = isWhite(c) ? eng::Color{0.25f, 0.72f, 0.42f, c.a} : c;
+    part(r, angle, shape(Shape::Ellipse, 0, -m * 0.07f, m, m, scaled(green, 0.6f)));
+    part(r, angle, shape(Shape::Ellipse, 0, 0, m * 0.94f, m * 0.94f, green));
+    part(r, angle,
+         shape(Shape::RoundRect, -m * 0.2f, -m * 0.08f, m * 0.26f, m * 0.1f, {1, 1, 1, c.a},
+               m * 0.1f, 0, 0, -45));
+    part(r, angle,
+         shape(Shape::RoundRect, m * 0.14f, m * 0.06f, m * 0.44f, m * 0.1f, {1, 1, 1, c.a},
+               m * 0.1f, 0, 0, 50));
+    return;
+  }
   if (startsWith(name, "close") || name == "x" || name == "cross") {
     eng::Color red = isWhite(c) ? eng::Color{0.92f, 0.3f, 0.3f, c.a} : c;
     part(r, angle, shape(Shape::Ellipse, 0, -m * 0.07f, m, m, scaled(red, 0.6f)));

@@ -9,6 +9,7 @@
 #include "flow/game_manager.h"
 #include "flow/ui_manager.h"
 #include "input/manager.h"
+#include "scenes/hud_feedback.h"
 #include "scenes/match_template.h"
 #include "scenes/pause_menu.h"
 #include "scenes/resources.h"
@@ -90,7 +91,15 @@ constexpr eng::Color kCool{0.25f, 0.55f, 0.85f, 1};
 // The goal panel, the move box and the labels of the board controller. The top strip ends
 // 318 px below the safe top and the bottom row starts 196 px above the safe bottom, so a
 // ten-row board (the tallest the fixed camera shows) fits between them.
-void buildHud(Ui& ui, Object* safe, GridController* gc, UIManager* um, const LevelFile& level) {
+// A label drawn in place of a label the game writes, in the same place and style.
+eng::Text* displayOf(Ui& ui, eng::Text* source) {
+  Object& o = source->object();
+  Object* d = ui.stretch(o.name + "Shown", &o);
+  return ui.text(d, source->text, source->fontSize, source->color, source->align);
+}
+
+void buildHud(Ui& ui, Object* safe, GridController* gc, UIManager* um, const LevelFile& level,
+              HudFeedback* hud) {
   // An opaque band in the background's colour behind the top strip: matches dropping in from
   // above the screen appear from under it instead of sliding behind the labels.
   Object* band = ui.rect("HudBand", safe, {0, 1}, {1, 1}, {0, 318 + 400}, {0, -318}, {0.5f, 0});
@@ -122,7 +131,11 @@ void buildHud(Ui& ui, Object* safe, GridController* gc, UIManager* um, const Lev
     goal->image = ui.image(wdg, "goal_0");
     Object* count = ui.at("GoalText", wdg, {0.5f, 0}, {160, 56}, {0, -12});
     goal->goalText = ui.text(count, "0", 46, kInk);
+    Object* tick = ui.at("GoalTick", wdg, {0.5f, 0}, {58, 58}, {0, -12});
+    ui.image(tick, "tick");
+    tick->setActive(false);
     gc->goalObjectList.push_back(goal);
+    hud->goals.push_back({goal, tick});
   }
 
   Object* moves = ui.at("MoveBox", safe, {0.5f, 1}, {210, 158}, {400, -152}, {0.5f, 1});
@@ -131,6 +144,10 @@ void buildHud(Ui& ui, Object* safe, GridController* gc, UIManager* um, const Lev
   ui.text(caption, "MOVES", 34, {0.8f, 0.82f, 0.9f, 1});
   Object* count = ui.at("MoveCount", moves, {0.5f, 0.5f}, {200, 96}, {0, -20});
   gc->moveCountText = ui.text(count, "0", 80, kInk);
+  hud->goalSlot = slot;
+  hud->moveCount = gc->moveCountText;
+  hud->moveInk = kInk;
+  hud->money.push_back({um->inGameMoneyTxt, displayOf(ui, um->inGameMoneyTxt.get())});
 
   Object* lv = ui.at("LevelLabel", safe, {0, 0}, {320, 80}, {40, 212}, {0, 0});
   gc->levelText = ui.text(lv, "Lv.1", 46, {0.8f, 0.82f, 0.9f, 1}, eng::Text::Align::Left);
@@ -153,7 +170,7 @@ Object* dimmedCard(Ui& ui, Object* canvas, const std::string& name, Vec2 cardSiz
   return card;
 }
 
-void buildWinPanel(Ui& ui, Object* canvas, GridController* gc, UIManager* um) {
+void buildWinPanel(Ui& ui, Object* canvas, GridController* gc, UIManager* um, HudFeedback* hud) {
   Object* card = dimmedCard(ui, canvas, "Win", {900, 1150}, um->winPanel);
   Object* title = ui.at("WinTitle", card, {0.5f, 0.5f}, {720, 200}, {0, 440});
   um->winTxtImg = ui.image(title, "wintext_0");
@@ -167,6 +184,9 @@ void buildWinPanel(Ui& ui, Object* canvas, GridController* gc, UIManager* um) {
   // The total sits just right of its coin, the pair roughly centred under the gain.
   Object* total = ui.at("Total", card, {0.5f, 0.5f}, {300, 80}, {-5, -290}, {0, 0.5f});
   gc->moneyText = ui.text(total, "0", 56, kInk, eng::Text::Align::Left);
+  hud->gain = {um->gainTxt, displayOf(ui, um->gainTxt.get())};
+  hud->money.push_back({gc->moneyText, displayOf(ui, gc->moneyText.get())});
+  hud->winPanel = um->winPanel;
   Object* coin = ui.at("TotalCoin", card, {0.5f, 0.5f}, {70, 70}, {-50, -290});
   ui.image(coin, "coin");
   Object* next = ui.at("NextButton", card, {0.5f, 0.5f}, {480, 150}, {0, -440});
@@ -412,13 +432,14 @@ void buildLevelScene(eng::World& w, const LevelFile& level, LevelDataSO* table) 
   auto* um = w.createObject("UIManager")->addComponent<UIManager>();
   um->isSettingsEnabled = level.isSettingsEnabled;
   um->returnLevel = level.returnLevel;
-  buildHud(ui, safe, gc, um, level);
+  auto* hud = w.createObject("HudFeedback")->addComponent<HudFeedback>();
+  buildHud(ui, safe, gc, um, level, hud);
   if (level.hand) buildTutorialHint(ui, safe, um, level);
   if (um->hand) um->hand->setActive(false);
   if (um->tutorialText) um->tutorialText->object().setActive(false);
   buildScreenParts(w, level, canvas, safe);
   // The panels come last so that they draw over the board's interface and the hands.
-  buildWinPanel(ui, canvas, gc, um);
+  buildWinPanel(ui, canvas, gc, um, hud);
   buildFailPanel(ui, canvas, um);
   buildSettingsPanel(ui, canvas, um);
   um->settingsPanel->setActive(false);

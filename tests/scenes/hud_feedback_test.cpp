@@ -1,0 +1,72 @@
+// What the interface draws over the game's own labels: a tick for a reached goal, centred goal
+// icons, the move count's warning colour, "+" on the gain and money that counts up as the
+// reward's coins land.
+#include "scenes/hud_feedback.h"
+
+#include <gtest/gtest.h>
+
+#include "board/goal_object.h"
+#include "pieces/quiet_board.h"
+#include "support/test_game.h"
+
+namespace mf::test {
+namespace {
+
+eng::Object* named(TestGame& g, const std::string& name) {
+  eng::Object* o = g.world().find(name);
+  EXPECT_NE(o, nullptr) << name;
+  return o;
+}
+
+TEST(HudFeedback, AReachedGoalShowsATickAndFewMovesShowInTheWarningColour) {
+  // Turning 16 burns the three colour-0 matches of row 2; the goal of three is reached.
+  LevelFile l =
+      makeLevel(quietBoard(3, {{16, "0v"}, {17, "0h"}, {18, "0v"}}), 6, 3, {{0, 3}, {1, 9}});
+  l.otoControl = false;
+  TestGame g(l);
+  g.start();
+  g.frames(1);
+  HudFeedback& hud = *g.world().find("HudFeedback")->getComponent<HudFeedback>();
+  // Two goals of the three widgets: they sit either side of the strip's middle.
+  auto x = [&](int i) {
+    return g.grid()
+        .goalObjectList[i]
+        ->object()
+        .getComponent<eng::RectTransform>()
+        ->anchoredPosition.x;
+  };
+  EXPECT_FLOAT_EQ(x(0), -x(1));
+  EXPECT_FALSE(hud.goals[0].tick->activeSelf());
+  EXPECT_NE(g.grid().moveCountText->color, hud.moveWarning) << "six moves left";
+  g.tap(16);
+  g.seconds(1.5);
+  EXPECT_TRUE(hud.goals[0].tick->activeSelf());
+  EXPECT_FALSE(g.grid().goalObjectList[0]->goalText->enabled) << "the tick instead of 0";
+  EXPECT_EQ(g.grid().goalObjectList[0]->goalText->text, "0") << "the game's label stays";
+  EXPECT_FALSE(hud.goals[1].tick->activeSelf());
+  EXPECT_EQ(g.grid().moveCountText->color, hud.moveWarning) << "five moves left";
+}
+
+TEST(HudFeedback, TheGainReadsPlusAndMoneyCountsUpAsTheCoinsLand) {
+  TestGame g(stillTwoRowLevel());
+  g.start();
+  g.frames(1);
+  eng::Text* hudMoney = named(g, "InGameMoneyShown")->getComponent<eng::Text>();
+  eng::Text* gain = named(g, "GainShown")->getComponent<eng::Text>();
+  EXPECT_EQ(hudMoney->text, "0");
+  g.key(eng::Key::K);  // win: the reward is paid at once
+  const float reward = g.gm().money;
+  ASSERT_GT(reward, 0);
+  EXPECT_EQ(g.ui().inGameMoneyTxt->text, UIManager::AmountText(reward));
+  g.seconds(1);
+  EXPECT_EQ(hudMoney->text, "0") << "no coin has flown yet";
+  g.seconds(1.05 + 2.4);  // the panel opened 2 s after the win; coins land 2 to 2.95 s later
+  EXPECT_NE(hudMoney->text, "0");
+  EXPECT_NE(hudMoney->text, UIManager::AmountText(reward)) << "still counting";
+  g.seconds(1);
+  EXPECT_EQ(hudMoney->text, UIManager::AmountText(reward));
+  EXPECT_EQ(gain->text, "+" + UIManager::AmountText(reward));
+}
+
+}  // namespace
+}  // namespace mf::test
