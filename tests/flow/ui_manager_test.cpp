@@ -74,10 +74,13 @@ TEST(UIManagerStart, SettingsDisabledOpensTheServiceViewAndLeavesSwitchesAlone) 
   l.isSettingsEnabled = false;
   TestGame g(l);
   g.s.store.setInt("Vibration", 0);
+  g.s.store.setInt("Sound", 0);
   g.start(2);
   auto& ui = g.ui();
   EXPECT_FLOAT_EQ(ui.vibrationToggle->value, 1) << "the scene's value stands";
   EXPECT_TRUE(g.s.haptics.enabled());
+  // The sound switch is no slider's: what the player stored holds in every scene.
+  EXPECT_FALSE(g.s.audio.enabled());
   ui.settingsBtn->click();
   EXPECT_FALSE(ui.settingsPanel->activeSelf());
   EXPECT_EQ(eventsOf(g, "privacy").size(), 1u);
@@ -156,15 +159,6 @@ TEST(UIManagerSwitches, SoundFlipsTweenStoreAndSilenceTheEffectsAtOnce) {
   EXPECT_FLOAT_EQ(ui.soundToggle->value, 1);
   EXPECT_EQ(g.s.store.getInt("Sound", -1), 1);
   EXPECT_TRUE(g.s.audio.enabled());
-}
-
-TEST(UIManagerSwitches, AStoredSoundOffHoldsFromTheSceneStartEvenWithoutSettings) {
-  LevelFile l = quietLevel();
-  l.isSettingsEnabled = false;
-  TestGame g(l);
-  g.s.store.setInt("Sound", 0);
-  g.start(2);
-  EXPECT_FALSE(g.s.audio.enabled());
 }
 
 TEST(UIManagerSwitches, AnyStoredValueOtherThanOneCountsAsOff) {
