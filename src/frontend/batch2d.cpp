@@ -143,7 +143,7 @@ void Batch2D::begin(float deviceWidth, float deviceHeight, float pixelSize) {
   px_ = pixelSize > 0 ? pixelSize : 1;
   verts_.clear();
   texture_ = 0;
-  quads_ = 0;
+  quads_ = draws_ = 0;
 }
 
 void Batch2D::setBlend(Blend b) {
@@ -211,6 +211,7 @@ void Batch2D::flush() {
   gl.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts_.size() * sizeof(float)),
                   verts_.data(), GL_STREAM_DRAW);
   gl.glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts_.size() / kFloatsPerVertex));
+  ++draws_;
   gl.glBindVertexArray(0);
   verts_.clear();
 }

@@ -22,6 +22,7 @@ class Batch2D {
   void setBlend(Blend b);
   void flush();
   int quadCount() const { return quads_; }  // quads added since begin
+  int drawCalls() const { return draws_; }  // draw calls since begin
 
  private:
   Gl* gl_ = nullptr;
@@ -31,7 +32,7 @@ class Batch2D {
   unsigned texture_ = 0;
   Blend blend_ = Blend::Alpha;
   float width_ = 1, height_ = 1, px_ = 1;
-  int quads_ = 0;
+  int quads_ = 0, draws_ = 0;
 };
 
 }  // namespace fe

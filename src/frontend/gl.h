@@ -53,6 +53,16 @@ namespace fe {
   X(glUniformMatrix3fv, PFNGLUNIFORMMATRIX3FVPROC)               \
   X(glUniformMatrix4fv, PFNGLUNIFORMMATRIX4FVPROC)               \
   X(glDrawArrays, PFNGLDRAWARRAYSPROC)                           \
+  X(glDrawArraysInstanced, PFNGLDRAWARRAYSINSTANCEDPROC)         \
+  X(glVertexAttribDivisor, PFNGLVERTEXATTRIBDIVISORPROC)         \
+  X(glBufferSubData, PFNGLBUFFERSUBDATAPROC)                     \
+  X(glGenFramebuffers, PFNGLGENFRAMEBUFFERSPROC)                 \
+  X(glDeleteFramebuffers, PFNGLDELETEFRAMEBUFFERSPROC)           \
+  X(glBindFramebuffer, PFNGLBINDFRAMEBUFFERPROC)                 \
+  X(glFramebufferTexture2D, PFNGLFRAMEBUFFERTEXTURE2DPROC)       \
+  X(glCheckFramebufferStatus, PFNGLCHECKFRAMEBUFFERSTATUSPROC)   \
+  X(glBlitFramebuffer, PFNGLBLITFRAMEBUFFERPROC)                 \
+  X(glTexSubImage2D, PFNGLTEXSUBIMAGE2DPROC)                     \
   X(glGenTextures, PFNGLGENTEXTURESPROC)                         \
   X(glDeleteTextures, PFNGLDELETETEXTURESPROC)                   \
   X(glBindTexture, PFNGLBINDTEXTUREPROC)                         \

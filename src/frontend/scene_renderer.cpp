@@ -232,6 +232,7 @@ void SceneRenderer::draw(const eng::World& world, int drawableWidth, int drawabl
   drawInterface(world);
   batch_.flush();
   gl_.glDisable(GL_SCISSOR_TEST);
+  stats_.drawCalls += batch_.drawCalls();
   if (text_) text_->endFrame();
 }
 
@@ -288,6 +289,7 @@ void SceneRenderer::drawMeshes(const eng::World& world, const eng::Camera& cam, 
       gl_.glBindVertexArray(m.vao);
       gl_.glDrawArrays(GL_TRIANGLES, 0, m.count);
       ++stats_.meshes;
+      ++stats_.drawCalls;
     }
   }
   gl_.glBindVertexArray(0);

@@ -25,6 +25,7 @@ struct RenderStats {
   int images = 0;
   int texts = 0;
   int toggles = 0;
+  int drawCalls = 0;  // GL draw calls of the frame, all passes
   bool camera = false;
 };
 
