@@ -123,27 +123,49 @@ void BM_ClearAndSwap(benchmark::State& state) {
 BENCHMARK(BM_ClearAndSwap)->Iterations(kFrames)->Unit(benchmark::kMillisecond);
 
 // A level scene settled and left alone: scene 2 is the first level with its first-turn hand
-// up, scene 8 the 8 x 10 board of level 7 with nothing moving.
+// up, scene 8 the 8 x 10 board of level 7 with nothing moving. The second argument 0 draws
+// every frame; 1 shows the frames as the window loop does, where a frame whose picture equals
+// the one before is not drawn again (`drawn` is the share of frames that were).
 void BM_IdleBoardFrame(benchmark::State& state) {
   fe::App* app = window();
   if (!app) {
     state.SkipWithError("no window");
     return;
   }
+  const bool shown = state.range(1) != 0;
   mf::test::TestGame g(mf::test::shippedLevels(), mf::test::shippedTable());
   g.start(static_cast<int>(state.range(0)));
   g.frames(60);
   Tail tail;
+  int drawn = 0, draws = 0;
   for (auto _ : state) {
     tail.begin();
-    frame(*app, g, tail.stepMs);
+    if (shown) {
+      g.frames(1);
+      if (app->present(g.world())) {
+        ++drawn;
+        draws = app->renderer()->stats().drawCalls;
+      }
+      app->platform()->gl().glFinish();
+    } else {
+      frame(*app, g, tail.stepMs);
+      ++drawn;
+      draws = app->renderer()->stats().drawCalls;
+    }
     tail.end();
   }
   tail.report(state);
   state.counters["meshes"] = app->renderer()->stats().meshes;
-  state.counters["draw_calls"] = app->renderer()->stats().drawCalls;
+  state.counters["draw_calls"] = draws;
+  state.counters["drawn"] = static_cast<double>(drawn) / kFrames;
 }
-BENCHMARK(BM_IdleBoardFrame)->Arg(2)->Arg(8)->Iterations(kFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdleBoardFrame)
+    ->Args({2, 0})
+    ->Args({8, 0})
+    ->Args({2, 1})
+    ->Args({8, 1})
+    ->Iterations(kFrames)
+    ->Unit(benchmark::kMillisecond);
 
 // Frames while a chain burns through an 8-row board: fire particles, falling and refills.
 void BM_ChainFrame(benchmark::State& state) {
