@@ -233,8 +233,16 @@ TEST(Render, AFullBoardTakesAHandfulOfDrawCallsAndAnUnchangedOneNone) {
        [&] {
          s.demo.side->color = {0.2f, 0.3f, 0.9f, 1};
        }},
-      {"stick moved", [&] { s.demo.horizontalStick->localPosition.x += 0.01f; }},
-      {"stick turned", [&] { s.demo.verticalStick->localEuler.y += 90; }},
+      {"stick moved",
+       [&] {
+         auto* o = s.demo.horizontalStick;
+         o->localPosition = o->localPosition + eng::Vec3{0.01f, 0, 0};
+       }},
+      {"stick turned",
+       [&] {
+         auto* o = s.demo.verticalStick;
+         o->localEuler = o->localEuler + eng::Vec3{0, 90, 0};
+       }},
       {"stick hidden", [&] { s.demo.verticalStick->setActive(false); }},
       {"text", [&] { text->text = "LEVEL 99"; }},
       {"image", [&] { s.demo.icon->getComponent<eng::Image>()->color.a = 0.5f; }},
