@@ -127,9 +127,11 @@ TEST(GameBinary, LevelNumberAndErrorsNameTheProgramOnce) {
                    ("matchfire_game_binary_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   auto run = [&](const std::string& args, std::string& out, std::string& err) {
-    const std::string cmd = std::string("SDL_VIDEODRIVER=offscreen ") + MATCHFIRE_GAME_BINARY +
-                            " " + args + " > " + (dir / "out").string() + " 2> " +
-                            (dir / "err").string();
+    // The GL driver's own allocations are not ours to report (see sanitizer_options.cpp).
+    const std::string cmd =
+        std::string("SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 ") +
+        MATCHFIRE_GAME_BINARY + " " + args + " > " + (dir / "out").string() + " 2> " +
+        (dir / "err").string();
     const int status = std::system(cmd.c_str());
     std::ifstream o(dir / "out"), e(dir / "err");
     out.assign(std::istreambuf_iterator<char>(o), {});
