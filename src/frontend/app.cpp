@@ -12,7 +12,6 @@ App::App(AppOptions options) : options_(std::move(options)) {
   if (options_.safeArea) device_.setSafeArea(*options_.safeArea);
   haptics_ = std::make_unique<SdlHaptics>();
   audio_ = std::make_unique<SdlAudio>();
-  input_.setDebugKeys(options_.debug);
 }
 
 App::~App() {
