@@ -18,7 +18,7 @@ class GridBox : public eng::Component {
   eng::Ref<eng::Object> selectedObject;  // selection marker; scene, SelectedMat shows it
   eng::Ref<eng::Object> pasifSelectedObject;  // passive (pasif) marker; PassiveSelectedMat
   bool clickOn = false;                       // a marker shows; the marker methods, not consulted
-  // The settled match that plays here (none while it falls, drops in or burns); set-up, refill,
+  // The match that plays here (none while a new one drops in or it burns); set-up, refill,
   // shuffle, BurnMatch.
   eng::Ref<Match> activeMatch;
   eng::Ref<eng::Object> gosterge;  // indicator (gosterge) object; scene, hidden at start
