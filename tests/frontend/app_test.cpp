@@ -7,9 +7,9 @@
 
 #include <filesystem>
 
-#include "frontend/demo_world.h"
 #include "frontend/mesh_builder.h"
 #include "frontend/particles.h"
+#include "support/demo_world.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "frontend/app.h"
 #include "frontend/app_options.h"
-#include "frontend/demo_world.h"
 #include "shared_window.h"
+#include "support/demo_world.h"
 
 namespace {
 
