@@ -26,3 +26,9 @@ cmake --build "$root/build/plain" --parallel "$jobs" >/dev/null
 
 bash "$root/scripts/build.sh" asan
 ctest --test-dir "$root/build/asan" --output-on-failure -j "$jobs"
+# A small soak under the sanitizers: seeded random games on every shipped level, every board
+# checked whenever it comes to rest (longer: matchfire-sim soak --games N --actions N).
+"$root/build/asan/matchfire-sim" soak --games 6 --actions 100 >/dev/null
+
+# The parsers under the fuzzer for a few seconds each (longer runs: scripts/fuzz.sh SECONDS).
+bash "$root/scripts/fuzz.sh" 15
