@@ -212,7 +212,10 @@ class World {
   std::vector<Component*> componentSnapshot() const;  // every component that takes callbacks
   void runStarts();
   void runFrameList(bool late);
-  void flushGrid() const;
+  void flushGrid() const {
+    if (!gridQueue_.empty()) refreshQueued();
+  }
+  void refreshQueued() const;
   void refreshGrid(Object* o, bool shown) const;
   void refreshLists(Object* o, bool shown);
   void syncComponent(Component* c, bool shown);
