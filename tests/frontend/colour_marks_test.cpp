@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "board/palette.h"
 #include "frontend/colour_vision.h"
 #include "frontend/marks.h"
-#include "board/palette.h"
 #include "scenes/resources.h"
 #include "shared_window.h"
 
