@@ -2,11 +2,15 @@
 #include "scenes/hud_feedback.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
 #include "board/goal_object.h"
+#include "board/grid_box.h"
+#include "board/grid_controller.h"
 #include "flow/ui_manager.h"
+#include "pieces/match.h"
 
 namespace mf {
 
@@ -33,6 +37,42 @@ void HudFeedback::update() {
   if (gain.source && gain.display)
     gain.display->text = gain.source->text.empty() ? "" : "+" + gain.source->text;
   updateMoney();
+  updateHintWiggle();
+}
+
+void HudFeedback::updateHintWiggle() {
+  // The hint pulses the floors of a cell and of its same-coloured direct neighbours; the cell
+  // itself is the one next to all the others. Its match's body (never its contact points)
+  // rocks a few degrees so the player sees which match to turn.
+  GridController* gc = GridController::instance.get();
+  std::vector<int> pulsing;
+  if (gc)
+    for (std::size_t n = 0; n < gc->gridBoxRend.size() && n < gc->matOrijinals.size(); ++n) {
+      const eng::Renderer* floor = gc->gridBoxRend[n].get();
+      const eng::MaterialPtr& rest = gc->matOrijinals[n];
+      if (!floor || floor->materials.empty() || !floor->materials[0] || !rest) continue;
+      const eng::Color a = floor->materials[0]->color, b = rest->color;
+      if (std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b) > 0.03f)
+        pulsing.push_back(static_cast<int>(n));
+    }
+  auto nextTo = [](int a, int b) {
+    return std::abs(a - b) == 8 || (std::abs(a - b) == 1 && a / 8 == b / 8);
+  };
+  eng::Object* body = nullptr;
+  for (int g : pulsing) {
+    if (!std::all_of(pulsing.begin(), pulsing.end(), [&](int o) { return o == g || nextTo(g, o); }))
+      continue;
+    GridBox* cell = gc->gridBoxList[static_cast<std::size_t>(g)].get();
+    Match* m = cell ? cell->activeMatch.get() : nullptr;
+    if (m && !m->rotating && !m->burn) body = m->matchObject.get();
+    break;
+  }
+  if (wiggling_ && wiggling_.get() != body) wiggling_->localEuler = {0, 0, 0};
+  wiggling_ = body;
+  if (body) {
+    const float a = 7 * static_cast<float>(std::sin(world().time() * 2 * 3.14159265 * 2.5));
+    body->localEuler = {0, a, 0};
+  }
 }
 
 void HudFeedback::updateGoals() {

@@ -1,7 +1,7 @@
 // How the level's interface reads at a glance, on top of the labels the game writes: a tick on
 // a reached goal, the goal icons centred in their strip, the move count in a warning colour
-// when few are left, the win's gain as "+14", and money labels that count up as the reward's
-// coins land instead of before.
+// when few are left, the win's gain as "+14", money labels that count up as the reward's coins
+// land instead of before, and a small wiggle of the hinted match while its floor pulses.
 #pragma once
 
 #include <vector>
@@ -43,6 +43,8 @@ class HudFeedback : public eng::Component {
  private:
   void updateGoals();
   void updateMoney();
+  void updateHintWiggle();
+  eng::Ref<eng::Object> wiggling_;  // the body of the hinted match, turned a little
   float shownMoney_ = 0;
   float countFrom_ = 0;
   bool moneyKnown_ = false;

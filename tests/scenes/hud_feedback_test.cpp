@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "board/goal_object.h"
 #include "pieces/quiet_board.h"
 #include "support/test_game.h"
@@ -66,6 +70,36 @@ TEST(HudFeedback, TheGainReadsPlusAndMoneyCountsUpAsTheCoinsLand) {
   g.seconds(1);
   EXPECT_EQ(hudMoney->text, UIManager::AmountText(reward));
   EXPECT_EQ(gain->text, "+" + UIManager::AmountText(reward));
+}
+
+TEST(HudFeedback, TheHintedMatchRocksWhileItsFloorPulsesAndSettlesAfter) {
+  LevelFile l = makeLevel(quietBoard(4, {{16, "0v"}, {17, "0h"}, {18, "0v"}}), 20, 3, {{0, 3}});
+  l.otoControl = false;
+  TestGame g(l);
+  g.start();
+  auto turnedBodies = [&] {
+    std::vector<int> cells;
+    for (auto& cell : g.grid().gridBoxList)
+      if (Match* m = cell->activeMatch.get(); m && m->matchObject)
+        if (m->matchObject->localEuler.get().y != 0) cells.push_back(cell->gridNumber);
+    return cells;
+  };
+  g.grid().ControlHint();  // cell 17 passes the move test: its floor and 16's and 18's pulse
+  float furthest = 0;
+  for (int f = 0; f < 30; ++f) {
+    g.frames(1);
+    auto turned = turnedBodies();
+    ASSERT_LE(turned.size(), 1u) << "only the hinted match rocks";
+    if (!turned.empty()) {
+      EXPECT_EQ(turned[0], 17);
+      Match* m = g.activeAt(turned[0]);
+      furthest = std::max(furthest, std::fabs(m->matchObject->localEuler.get().y));
+      EXPECT_EQ(m->YAngle(), m->rotationYAxis) << "the match itself keeps its angle";
+    }
+  }
+  EXPECT_GT(furthest, 3.0f);
+  g.seconds(2.5);  // both legs of the pulse are over
+  EXPECT_TRUE(turnedBodies().empty());
 }
 
 }  // namespace
