@@ -118,7 +118,9 @@ class Object {
   bool destroyed() const { return !life_.alive(); }
 
   bool activeSelf() const { return active_; }
-  void setActive(bool shown);
+  void setActive(bool shown) {
+    if (active_ != shown) changeActive(shown);  // showing what is shown changes nothing
+  }
   bool activeInHierarchy() const;
 
   // A live object's parent is live too (destroying an object destroys its children, and both
@@ -178,6 +180,7 @@ class Object {
   void attach(std::unique_ptr<Component> c);
   void markDestroyed();
   void endLives();
+  void changeActive(bool shown);
 
   const Mat3& localRotation() const;
 
