@@ -28,7 +28,7 @@ void GoalObject::AddCount() {
   goal = 0;
   isTrue = true;
   TextUpdate();
-  if (auto* a = world().services().audio) a->play(eng::SoundEffect::Goal);
+  world().services().audio->play(eng::SoundEffect::Goal);
 }
 
 }  // namespace mf

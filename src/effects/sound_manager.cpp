@@ -9,7 +9,7 @@ eng::Ref<SoundManager> SoundManager::instance;
 namespace {
 
 void play(const eng::Services& s, eng::HapticPreset preset) {
-  if (s.haptics) s.haptics->play(preset);
+  s.haptics->play(preset);
 }
 
 }  // namespace
@@ -19,7 +19,7 @@ void SoundManager::awake() {
 }
 void SoundManager::Burn() {
   play(world().services(), eng::HapticPreset::HeavyImpact);
-  if (auto* a = world().services().audio) a->play(eng::SoundEffect::Ignite);
+  world().services().audio->play(eng::SoundEffect::Ignite);
 }
 void SoundManager::HotClick() {
   play(world().services(), eng::HapticPreset::Success);

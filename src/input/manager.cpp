@@ -35,7 +35,7 @@ void Manager::start() {
   soundManager = SoundManager::instance;
   gridController = GridController::instance;
   const auto& services = world().services();
-  tempTimer = services.remote ? services.remote->getFloat("HintTime", 10) : 10;
+  tempTimer = services.remote->getFloat("HintTime", 10);
 }
 
 void Manager::update() {
@@ -78,7 +78,7 @@ void Manager::RayControl() {
     invoke("Win_FailControl", 2, [this] { Win_FailControl(); });
     m->controlOn = true;
     m->rotating = true;
-    if (auto* a = world().services().audio) a->play(eng::SoundEffect::Turn);
+    world().services().audio->play(eng::SoundEffect::Turn);
     if (UIManager* ui = UIManager::instance.get()) ui->SetTutorial();
     eng::Ref<Manager> self(this);
     eng::Ref<Match> turned(m);

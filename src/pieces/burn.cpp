@@ -105,7 +105,7 @@ void Match::BurnHitMatch() {
 }
 
 void Match::Removed() {
-  if (auto* a = world().services().audio) a->play(eng::SoundEffect::BurnAway);
+  world().services().audio->play(eng::SoundEffect::BurnAway);
   GridController* gc = Board();
   if (gc) {
     gc->EndBurn();

@@ -35,4 +35,15 @@ class RecordingAudio : public IAudio {
   bool enabled_ = true;
 };
 
+// No audio output: nothing is ever heard; the flag is kept so the switch still reads back.
+class NullAudio : public IAudio {
+ public:
+  void play(SoundEffect) override {}
+  void setEnabled(bool on) override { enabled_ = on; }
+  bool enabled() const override { return enabled_; }
+
+ private:
+  bool enabled_ = true;
+};
+
 }  // namespace eng
