@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "engine/float_chars.h"
+
 namespace fe {
 namespace {
 
@@ -23,7 +25,7 @@ bool toFloats(const std::string& s, char sep, std::vector<float>& out) {
     if (end == std::string::npos) end = s.size();
     std::string part = s.substr(start, end - start);
     float v = 0;
-    auto [p, ec] = std::from_chars(part.data(), part.data() + part.size(), v);
+    auto [p, ec] = eng::charsToFloat(part.data(), part.data() + part.size(), v);
     if (part.empty() || ec != std::errc() || p != part.data() + part.size()) return false;
     out.push_back(v);
     start = end + 1;
