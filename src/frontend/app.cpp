@@ -5,6 +5,10 @@
 
 #include <algorithm>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
+
 namespace fe {
 namespace {
 
@@ -148,5 +152,61 @@ int App::run(eng::World& world) {
   if (onQuit) onQuit();
   return code;
 }
+
+#ifdef __EMSCRIPTEN__
+void App::runInBrowser(eng::World& world) {
+  browserWorld_ = &world;
+  browserLast_ = emscripten_get_now();
+  // Frames come from requestAnimationFrame: the browser paces them, so no cap and no fence.
+  // Simulating an endless loop leaves the caller without unwinding its stack, so what main
+  // holds (the world, the services) stays alive for the frames.
+  emscripten_set_main_loop_arg([](void* app) { static_cast<App*>(app)->browserFrame(); }, this, 0,
+                               true);
+}
+
+void App::browserFrame() {
+  eng::World& world = *browserWorld_;
+  syncWindow();
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    // A page cannot be closed from inside, and focus comes and goes with every click beside the
+    // page; only a hidden tab (another app, the home screen) pauses the game.
+    input_.handle(e, world);
+    if (e.type != SDL_WINDOWEVENT) continue;
+    if (e.window.event == SDL_WINDOWEVENT_HIDDEN && !browserPaused_) {
+      browserPaused_ = true;
+      if (onPause) onPause();
+    } else if (e.window.event == SDL_WINDOWEVENT_SHOWN && browserPaused_) {
+      browserPaused_ = false;
+      browserLast_ = emscripten_get_now();  // the time away is not game time
+    }
+  }
+  if (browserPaused_) return;
+  // Fixed 1/60 s steps, as many as the time since the last animation frame holds: a 120 Hz
+  // display steps every other frame, a stall catches up by a few steps at most. The slack lets
+  // a 60 Hz display whose frames come a little early still step once per frame.
+  constexpr double kSlack = 0.002;
+  const double now = emscripten_get_now();
+  browserAhead_ += std::clamp((now - browserLast_) / 1000.0, 0.0, kMaxStep);
+  browserLast_ = now;
+  bool stepped = false;
+  while (browserAhead_ >= kFrame - kSlack) {
+    browserAhead_ -= kFrame;
+    input_.apply(world.input());
+    if (beforeStep) beforeStep(world, frames_ + 1);
+    world.step(kFrame);
+    world.input().endFrame();
+    ++frames_;
+    stepped = true;
+  }
+  if (!stepped) return;
+  drawFrame(world);
+  if (!browserDrawn_) {
+    browserDrawn_ = true;
+    // For the page's own timing: when the first frame was drawn, in page time.
+    EM_ASM(Module['firstFrameMs'] = performance.now(););
+  }
+}
+#endif
 
 }  // namespace fe

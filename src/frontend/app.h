@@ -49,6 +49,11 @@ class App {
   // Returns the exit code: 0, or 1 when the screenshot could not be written or the window could
   // not be opened (the message is in lastError()).
   int run(eng::World& world);
+  // In a browser (WebAssembly builds only): hands the loop to the browser, one callback per
+  // animation frame. Never returns, and the caller's objects stay alive. A hidden tab pauses
+  // the game (onPause).
+  void runInBrowser(eng::World& world);
+  bool paused() const { return browserPaused_; }
 
   // Draws the world once without stepping it (tests, previews).
   void drawFrame(const eng::World& world);
@@ -75,6 +80,12 @@ class App {
   std::string error_;
   std::int64_t frames_ = 0;
   GLsync fence_ = nullptr;
+  void browserFrame();
+  eng::World* browserWorld_ = nullptr;
+  double browserLast_ = 0;   // ms, the last animation frame
+  double browserAhead_ = 0;  // s of real time not yet stepped
+  bool browserPaused_ = false;
+  bool browserDrawn_ = false;
 };
 
 }  // namespace fe
