@@ -44,7 +44,7 @@ apt_get() { $SUDO env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Time
 packages=(
   emscripten chromium dpkg-dev nodejs
   cmake ninja-build pkg-config python3
-  nlohmann-json3-dev libgtest-dev fonts-dejavu-core libgl-dev
+  nlohmann-json3-dev libcli11-dev libgtest-dev fonts-dejavu-core libgl-dev
 )
 # npm comes with some node builds; Debian's own is only needed where it does not.
 command -v npm >/dev/null 2>&1 || packages+=(npm)
@@ -152,18 +152,20 @@ if [ ! -f "$prefix/.built-googletest" ]; then
   touch "$prefix/.built-googletest"
 fi
 
-# Headers only, the same files under the prefix: nlohmann-json, and the OpenGL function types
-# the renderer declares its table with (WebGL 2 serves the same calls).
+# Headers only, the same files under the prefix: nlohmann-json, CLI11, and the OpenGL function
+# types the renderer declares its table with (WebGL 2 serves the same calls).
 mkdir -p "$prefix/include/GL" "$prefix/share/cmake"
-rm -rf "$prefix/include/nlohmann" "$prefix/share/cmake/nlohmann_json"
-cp -r /usr/include/nlohmann "$prefix/include/"
-cp -r /usr/share/cmake/nlohmann_json "$prefix/share/cmake/"
+rm -rf "$prefix/include/nlohmann" "$prefix/include/CLI" "$prefix/share/cmake/nlohmann_json" \
+  "$prefix/share/cmake/CLI11"
+cp -r /usr/include/nlohmann /usr/include/CLI "$prefix/include/"
+cp -r /usr/share/cmake/nlohmann_json /usr/share/cmake/CLI11 "$prefix/share/cmake/"
 cp /usr/include/GL/glcorearb.h "$prefix/include/GL/"
 
 # --- the game
 echo "web: building the game in $wasm"
 PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig:$prefix/share/pkgconfig" \
-  cmake -S "$root" -B "$wasm" "${cross[@]}" "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DMATCHFIRE_BENCH=OFF >"$deps/configure.log" 2>&1 || {
+  cmake -S "$root" -B "$wasm" "${cross[@]}" "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
+    -DMATCHFIRE_BENCH=OFF -DMATCHFIRE_WERROR=ON >"$deps/configure.log" 2>&1 || {
   cat "$deps/configure.log" >&2
   exit 1
 }
