@@ -26,3 +26,7 @@ cmake --build "$root/build/plain" --parallel "$jobs" >/dev/null
 
 bash "$root/scripts/build.sh" asan
 ctest --test-dir "$root/build/asan" --output-on-failure -j "$jobs"
+
+# The same game built for a browser: the core suite under node, every scenario fixture native
+# against WebAssembly, and a touch test in headless Chromium.
+bash "$root/scripts/web.sh" --test

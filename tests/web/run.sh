@@ -18,8 +18,8 @@ for f in "$wasm/matchfire_tests.js" "$wasm/matchfire-sim.js" "$root/build/web/ma
 done
 [ -x "$native/matchfire-sim" ] || bash "$root/scripts/build.sh" release
 
-# --- the core suite under node, in shards side by side (the store's kill test skips itself:
-# it needs fork(), which node's WebAssembly has not)
+# --- the core suite under node, in shards side by side (tests of processes killed mid-save or
+# of FIFOs skip themselves there: no fork, no threads)
 shards=$((jobs < 8 ? jobs : 8))
 echo "web: core suite under node ($shards shards)"
 pids=()
@@ -39,7 +39,8 @@ passed=$(cat "$out"/core-*.log | grep -cE "^\[       OK \]" || true)
 skipped=$(cat "$out"/core-*.log | grep -E "^\[  SKIPPED \] [A-Za-z0-9_./]+$" | sed 's/^\[  SKIPPED \] //' | sort -u || true)
 failures=$(cat "$out"/core-*.log | grep -E "^\[  FAILED  \] [A-Za-z].*\(" | sort -u | wc -l || true)
 echo "web: core suite under node: $passed passed, $failures failed"
-for t in $skipped; do echo "web: skipped under node: $t (it needs fork)"; done
+# Each skipped test says why in its log (fork, threads, FIFOs).
+for t in $skipped; do echo "web: skipped under node: $t"; done
 [ "$failed" = 0 ] || exit 1
 
 # --- every scenario fixture: the same bytes and exit code from the native and the wasm runner
