@@ -13,6 +13,11 @@ constexpr float kMasterGain = 0.6f;
 }  // namespace
 
 SdlAudio::SdlAudio() {
+#ifdef __EMSCRIPTEN__
+  // A page may start audio only after the player's first gesture; until sound is wired to
+  // that, the browser build stays silent rather than opening a device it may not use.
+  return;
+#endif
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
   subsystem_ = true;
   SDL_AudioSpec want{}, have{};
