@@ -12,7 +12,7 @@
 
 namespace mf {
 
-eng::Ref<GridController> GridController::instance;
+thread_local eng::Ref<GridController> GridController::instance;
 
 namespace {
 

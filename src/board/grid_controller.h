@@ -24,7 +24,7 @@ constexpr int kLayerUI = 5;
 
 class GridController : public eng::Component {
  public:
-  static eng::Ref<GridController> instance;
+  static thread_local eng::Ref<GridController> instance;
 
   // --- scene values and state (board/)
   std::vector<eng::Ref<GridBox>> gridBoxList;

@@ -10,7 +10,7 @@
 
 namespace mf {
 
-eng::Ref<GameManager> GameManager::instance;
+thread_local eng::Ref<GameManager> GameManager::instance;
 
 void GameManager::awake() {
   instance = this;
