@@ -1,12 +1,16 @@
-// matchfire-levels: checks a build list, every level it names and the level table beside it.
+// matchfire-levels: the level designer's tool. `check` (the default) checks a build list, every
+// level it names and the level table beside it.
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "board/level_data.h"
 #include "board/level_file.h"
+#include "cli/cli.h"
 
 namespace {
 
@@ -45,16 +49,9 @@ std::vector<std::string> rowFaults(const mf::LevelData& row, const mf::LevelMiss
   return faults;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc > 2 ||
-      (argc == 2 && (std::string(argv[1]) == "-h" || std::string(argv[1]) == "--help"))) {
-    std::fprintf(stderr, "usage: matchfire-levels [BUILD.json]\n");
-    return argc > 2 ? 2 : 0;
-  }
-  const std::filesystem::path buildPath = argc == 2 ? argv[1] : defaultBuildList();
-
+// Checks a build list, every level it names and the table beside it; prints one line per level
+// or fault. Exit 0 when all is well, 2 otherwise.
+int checkBuild(const std::filesystem::path& buildPath) {
   mf::Expected<std::vector<std::string>> names = mf::loadBuildNames(buildPath);
   if (!names) {
     std::printf("%s\n", names.error().toString().c_str());
@@ -100,6 +97,21 @@ int main(int argc, char** argv) {
         ok = false;
       }
     }
+    // New matches only ever take colours below colorCount: a goal of any other colour could
+    // not be counted down once the starting matches of that colour are gone.
+    for (std::size_t mi = 0; mi < level.missions.size(); ++mi) {
+      const mf::LevelMission& m = level.missions[mi];
+      for (std::size_t gi = 0; gi < m.matchGoals.size(); ++gi) {
+        const int c = m.matchGoals[gi].colorNumber;
+        if (c < m.colorCount) continue;
+        std::printf(
+            "%s: missions[%zu].matchGoals[%zu].colorNumber: colour %d is not among the "
+            "level's %d colours (0 to %d)\n",
+            level.name.c_str(), mi, gi, c, m.colorCount, m.colorCount - 1);
+        ++errors;
+        ok = false;
+      }
+    }
     // New matches take colour numbers below colorCount, so the board should show exactly those.
     std::set<int> colours;
     for (const mf::LevelCell& c : level.cells) colours.insert(c.colorNumber);
@@ -112,4 +124,27 @@ int main(int argc, char** argv) {
                   played.colorCount, played.moveCount, goalsText(played).c_str());
   }
   return errors == 0 ? 0 : 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Checks the level files of a build.", "matchfire-levels"};
+  std::string build;
+  app.add_option("build", build, "build list (default: the shipped levels/build.json)")
+      ->type_name("BUILD.json");
+  CLI::App* check = app.add_subcommand(
+      "check", "check a build list, every level it names and the level table (the default)");
+  std::string checkedBuild;
+  check->add_option("build", checkedBuild, "build list (default: the shipped levels/build.json)")
+      ->type_name("BUILD.json");
+  app.require_subcommand(0, 1);
+  if (std::optional<int> rc = cli::parse(app, argc, argv, std::cout, std::cerr)) return *rc;
+
+  if (check->parsed() && !build.empty()) {
+    std::cerr << "matchfire-levels: give the build list after \"check\", not before\n";
+    return cli::kExitUsage;
+  }
+  const std::string& named = check->parsed() ? checkedBuild : build;
+  return checkBuild(named.empty() ? defaultBuildList() : std::filesystem::path(named));
 }

@@ -4,8 +4,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 flavour=${1:-release}
 case "$flavour" in
-  release) dir="$root/build/release"; extra=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
-  asan) dir="$root/build/asan"; extra=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" -DMATCHFIRE_SANITIZE=ON -DMATCHFIRE_BENCH=OFF) ;;
+  release) dir="$root/build/release"; extra=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DMATCHFIRE_WERROR=ON) ;;
+  asan) dir="$root/build/asan"; extra=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" -DMATCHFIRE_SANITIZE=ON -DMATCHFIRE_BENCH=OFF -DMATCHFIRE_WERROR=ON) ;;
   *) echo "build: unknown flavour '$flavour' (release or asan)" >&2; exit 2 ;;
 esac
 cmake -S "$root" -B "$dir" -G Ninja "${extra[@]}" >/dev/null

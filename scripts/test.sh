@@ -13,6 +13,13 @@ jobs=$(nproc)
 bash "$root/scripts/build.sh" release
 "$root/build/release/matchfire-levels" "$root/levels/build.json"
 ctest --test-dir "$root/build/release" --output-on-failure -j "$jobs"
+# Every runner output must stay byte-identical to the recorded one.
+bash "$root/scripts/golden.sh" check
+
+# A plain Release configure, as a packager or a new contributor types it, must build too: no
+# warnings-as-errors there, whatever the compiler reports.
+cmake -S "$root" -B "$root/build/plain" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$root/build/plain" --parallel "$jobs" >/dev/null
 
 bash "$root/scripts/build.sh" asan
 ctest --test-dir "$root/build/asan" --output-on-failure -j "$jobs"

@@ -1,17 +1,10 @@
-// The frame loop with real time (clamped), pausing on focus loss, and the fixed-step capture.
+// The frame loop: fixed 1/60 s steps paid from real time, pausing on focus loss, and the
+// scripted --frames run with its screenshot.
 #include "frontend/app.h"
 
 #include <SDL2/SDL.h>
 
-#include <algorithm>
-
 namespace fe {
-namespace {
-
-constexpr double kFrame = 1.0 / 60.0;
-constexpr double kMaxStep = 1.0 / 15.0;  // a stall never lets the game jump further than this
-
-}  // namespace
 
 App::App(AppOptions options) : options_(std::move(options)) {
   device_.setScreenSize(options_.deviceWidth, options_.deviceHeight);
@@ -89,64 +82,110 @@ bool App::saveScreenshot(const std::string& path) {
   return true;
 }
 
-int App::run(eng::World& world) {
-  std::string err;
-  if (!open(err)) return 1;
+double App::seconds() const {
+  static const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  return static_cast<double>(SDL_GetPerformanceCounter()) / freq;
+}
+
+bool App::pollEvents(eng::World& world) {
   const bool fixed = options_.fixedStep();
-  const Uint64 freq = SDL_GetPerformanceFrequency();
-  Uint64 last = SDL_GetPerformanceCounter();
-  double deadline = static_cast<double>(last) / freq;
-  bool paused = false, quit = false;
-  int code = 0;
-  while (!quit) {
-    syncWindow();
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-      WindowSignal s = input_.handle(e, world);
-      if (s == WindowSignal::Quit) quit = true;
-      // A scripted run ignores focus: it runs offscreen and nobody is looking at it.
-      if (fixed) continue;
-      if (s == WindowSignal::Pause && !paused) {
-        paused = true;
-        if (onPause) onPause();
-      } else if (s == WindowSignal::Resume && paused) {
-        paused = false;
-        last = SDL_GetPerformanceCounter();  // the time away is not game time
-        deadline = static_cast<double>(last) / freq;
-      }
-    }
-    if (quit) break;
-    if (paused) {
-      SDL_WaitEventTimeout(nullptr, 100);
-      continue;
-    }
-    Uint64 now = SDL_GetPerformanceCounter();
-    double dt = fixed ? kFrame : std::clamp(static_cast<double>(now - last) / freq, 0.0, kMaxStep);
-    last = now;
-    input_.apply(world.input());
-    if (beforeStep) beforeStep(world, frames_ + 1);
-    world.step(dt);
-    world.input().endFrame();
-    ++frames_;
-    drawFrame(world);
-    if (fixed && frames_ >= options_.frames) {
-      if (!options_.screenshot.empty() && !saveScreenshot(options_.screenshot)) code = 1;
-      break;
-    }
-    platform_->swap();
-    limitFramesInFlight();
-    if (!fixed) {
-      // The cap: software GL may not wait for vsync, so wait for the next frame's slot here.
-      deadline += kFrame;
-      double t = static_cast<double>(SDL_GetPerformanceCounter()) / freq;
-      if (t < deadline)
-        SDL_Delay(static_cast<Uint32>((deadline - t) * 1000.0));
-      else if (t - deadline > 2 * kFrame)
-        deadline = t;  // far behind: start counting again instead of racing to catch up
+  bool quit = false;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                                      e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+      redraw_ = true;  // the shown picture was damaged or no longer fits
+    WindowSignal s = input_.handle(e, world);
+    if (s == WindowSignal::Quit) quit = true;
+    // A scripted run ignores focus: it runs offscreen and nobody is looking at it.
+    if (fixed) continue;
+    if (s == WindowSignal::Pause && !paused_) {
+      paused_ = true;
+      if (onPause) onPause();
+    } else if (s == WindowSignal::Resume && paused_) {
+      paused_ = false;
+      clock_.reset();  // the time away is not game time
+      last_ = deadline_ = seconds();
+      redraw_ = true;
     }
   }
-  if (onQuit) onQuit();
-  return code;
+  return !quit;
+}
+
+void App::step(eng::World& world) {
+  input_.apply(world.input());
+  if (beforeStep) beforeStep(world, frames_ + 1);
+  world.step(FrameClock::kStep);
+  world.input().endFrame();
+  ++frames_;
+}
+
+bool App::frame(eng::World& world) {
+  if (over_) return false;
+  if (!renderer_) {
+    std::string err;
+    if (!open(err)) {
+      code_ = 1;
+      over_ = true;
+      return false;
+    }
+  }
+  const bool fixed = options_.fixedStep();
+  if (!started_) {
+    started_ = true;
+    last_ = deadline_ = seconds();
+  }
+  syncWindow();
+  if (!pollEvents(world)) {
+    over_ = true;
+    return false;
+  }
+  if (paused_) return true;
+  double now = seconds();
+  int steps = fixed ? 1 : clock_.advance(now - last_);
+  last_ = now;
+  // Input stays with the mapper until a step takes it, so a press between two steps is seen
+  // by the next one, and only by that one.
+  for (int i = 0; i < steps; ++i) step(world);
+  // Without a step the world is as it was drawn last time: the shown frame stands.
+  if (steps == 0 && !redraw_) return true;
+  redraw_ = false;
+  drawFrame(world);
+  if (fixed && frames_ >= options_.frames) {
+    if (!options_.screenshot.empty() && !saveScreenshot(options_.screenshot)) code_ = 1;
+    over_ = true;
+    return false;
+  }
+  platform_->swap();
+  limitFramesInFlight();
+  return true;
+}
+
+void App::waitForNextFrame() {
+  if (options_.fixedStep()) return;
+  if (paused_) {
+    SDL_WaitEventTimeout(nullptr, 100);
+    return;
+  }
+  deadline_ += FrameClock::kStep;
+  double t = seconds();
+  if (t < deadline_)
+    SDL_Delay(static_cast<Uint32>((deadline_ - t) * 1000.0));
+  else if (t - deadline_ > 2 * FrameClock::kStep)
+    deadline_ = t;  // far behind: start counting again instead of racing to catch up
+}
+
+int App::finish() {
+  if (!finished_) {
+    finished_ = true;
+    if (onQuit) onQuit();
+  }
+  return code_;
+}
+
+int App::run(eng::World& world) {
+  while (frame(world)) waitForNextFrame();
+  return finish();
 }
 
 }  // namespace fe

@@ -8,6 +8,7 @@
 
 #include "engine/world.h"
 #include "frontend/app_options.h"
+#include "frontend/frame_clock.h"
 #include "frontend/input_mapper.h"
 #include "frontend/platform.h"
 #include "frontend/scene_renderer.h"
@@ -23,6 +24,8 @@ namespace fe {
 //   eng::World world(s);  ...build / load the first scene...
 //   std::string err; if (!app.open(err)) { print err; return 1; }
 //   return app.run(world);
+// A host that owns the loop itself (a browser's per-frame callback) calls frame() once per
+// callback instead of run(), and finish() once frame() has returned false.
 // The app never builds or changes the world beyond its input; it steps and draws it.
 class App {
  public:
@@ -49,6 +52,15 @@ class App {
   // Returns the exit code: 0, or 1 when the screenshot could not be written or the window could
   // not be opened (the message is in lastError()).
   int run(eng::World& world);
+  // One pass of the loop: the events since the last pass, the fixed 1/60 s steps now due (one
+  // per pass in a --frames run, none while paused), and, when a step ran, a drawn and shown
+  // frame. False once the loop is over: quit, or the last frame of a --frames run (whose
+  // screenshot has then been written).
+  bool frame(eng::World& world);
+  // Ends the loop: calls onQuit (once) and returns run()'s exit code.
+  int finish();
+  // True while focus is away; frame() does nothing then but read events.
+  bool paused() const { return paused_; }
 
   // Draws the world once without stepping it (tests, previews).
   void drawFrame(const eng::World& world);
@@ -59,6 +71,7 @@ class App {
   Platform* platform() { return platform_.get(); }
   SceneRenderer* renderer() { return renderer_.get(); }
   InputMapper& input() { return input_; }
+  // Game steps run so far.
   std::int64_t framesRun() const { return frames_; }
 
  private:
@@ -66,6 +79,13 @@ class App {
   // Waits until the frame before the one just submitted has been drawn: at most one frame is
   // queued in the driver, so a slow rasteriser cannot pile up frames (and their memory).
   void limitFramesInFlight();
+  // Reads the pending events; false when one of them ends the loop.
+  bool pollEvents(eng::World& world);
+  void step(eng::World& world);
+  // Keeps an interactive run at 60 drawn frames a second at most (software GL may not wait
+  // for vsync), and waits for events while paused.
+  void waitForNextFrame();
+  double seconds() const;
   AppOptions options_;
   WindowDevice device_;
   std::unique_ptr<SdlHaptics> haptics_;
@@ -75,6 +95,12 @@ class App {
   std::string error_;
   std::int64_t frames_ = 0;
   GLsync fence_ = nullptr;
+  FrameClock clock_;
+  bool started_ = false;  // the first pass has read the clock
+  double last_ = 0;       // seconds at the last pass
+  double deadline_ = 0;   // when the next frame's slot opens (interactive runs)
+  bool paused_ = false, over_ = false, finished_ = false, redraw_ = true;
+  int code_ = 0;
 };
 
 }  // namespace fe

@@ -145,6 +145,37 @@ TEST(Meshes, AreUnitShapesWithTheStickInTwoSlots) {
   EXPECT_EQ(wrong, 0);
 }
 
+TEST(FrameClock, PaysRealTimeInWholeStepsAndDropsWhatAStallOwes) {
+  using C = fe::FrameClock;
+  struct Case {
+    const char* what;
+    std::vector<double> intervals;  // real seconds between drawn frames
+    std::vector<int> steps;         // steps due after each
+  };
+  const std::vector<Case> cases = {
+      {"60 Hz", {C::kStep, C::kStep, C::kStep}, {1, 1, 1}},
+      {"60 Hz with jitter", {0.0162, 0.0171, 0.0165, 0.0169, 0.0161}, {1, 1, 1, 1, 1}},
+      {"120 Hz", {C::kStep / 2, C::kStep / 2, C::kStep / 2, C::kStep / 2}, {0, 1, 0, 1}},
+      {"30 Hz", {2 * C::kStep, 2 * C::kStep}, {2, 2}},
+      {"a stall, then 60 Hz", {1.0, C::kStep, C::kStep}, {4, 1, 1}},
+      {"time running backwards", {-1.0, C::kStep}, {0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    C clock;
+    std::vector<int> got;
+    for (double s : c.intervals) got.push_back(clock.advance(s));
+    EXPECT_EQ(got, c.steps);
+  }
+  // Over a long run at a rate that is no multiple of 60 the steps keep up with real time.
+  C clock;
+  int total = 0;
+  for (int i = 0; i < 1440; ++i) total += clock.advance(1.0 / 144);
+  EXPECT_NEAR(total, 600, 1);
+  clock.reset();
+  EXPECT_EQ(clock.owed(), 0);
+}
+
 TEST(App, AFixedRunStepsExactlyNFramesAndWritesThePng) {
   auto png = std::filesystem::temp_directory_path() / "matchfire_app_test.png";
   std::filesystem::remove(png);
@@ -168,6 +199,11 @@ TEST(App, AFixedRunStepsExactlyNFramesAndWritesThePng) {
   EXPECT_EQ(world.frame(), 5);
   EXPECT_NEAR(world.time(), 5.0 / 60, 1e-9);
   EXPECT_FALSE(world.input().pressed);  // each frame's press is cleared after it ran
+  EXPECT_EQ(quits, 1);
+  // The loop is over: a host calling on steps nothing more and hears of the end once.
+  EXPECT_FALSE(app.frame(world));
+  EXPECT_EQ(app.finish(), 0);
+  EXPECT_EQ(world.frame(), 5);
   EXPECT_EQ(quits, 1);
   SDL_Surface* img = IMG_Load(png.c_str());
   ASSERT_NE(img, nullptr);
