@@ -10,6 +10,9 @@ export ASAN_OPTIONS=abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 jobs=$(nproc)
 
+# The folders under src/ include each other in layers, never in a cycle.
+python3 "$root/scripts/check_includes.py"
+
 bash "$root/scripts/build.sh" release
 "$root/build/release/matchfire-levels" "$root/levels/build.json"
 ctest --test-dir "$root/build/release" --output-on-failure -j "$jobs"

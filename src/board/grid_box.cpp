@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "board/grid_controller.h"
-#include "pieces/match.h"
 
 namespace mf {
 
@@ -34,10 +33,6 @@ void GridBox::PassiveSelectedMat() {
   if (selectedObject) selectedObject->setActive(false);
   if (pasifSelectedObject) pasifSelectedObject->setActive(true);
   clickOn = true;
-}
-
-void GridBox::AssignMatch(Match* m) {
-  match = m;
 }
 
 // The slots are built from the cell's position r in the reversed cell list, where position r

@@ -1,34 +1,12 @@
-// The board controller's creation and start-up: mission selection, the move label, the starting
-// board, the hidden shuffle reserve, the neighbour slots, the colours in play and burn tuning.
+// The board controller's register, creation and move label. Its start-up, which copies the
+// match pieces into the cells, is in pieces/board_setup.cpp, beside the pieces it copies.
 #include "board/grid_controller.h"
 
-#include <algorithm>
 #include <string>
-
-#include "effects/sound_manager.h"
-#include "flow/game_manager.h"
-#include "input/manager.h"
-#include "pieces/match.h"
 
 namespace mf {
 
 thread_local eng::Ref<GridController> GridController::instance;
-
-namespace {
-
-// The match piece of a copy of the match template.
-Match* matchOf(eng::Object* o) {
-  if (!o) return nullptr;
-  if (auto* m = o->getComponent<Match>()) return m;
-  return o->getComponentInChildren<Match>();
-}
-
-template <class T>
-T atOr(const std::vector<T>& v, int i) {
-  return i >= 0 && i < static_cast<int>(v.size()) ? v[static_cast<std::size_t>(i)] : T{};
-}
-
-}  // namespace
 
 void GridController::awake() {
   if (tubes) tubes->setActive(false);
@@ -39,125 +17,8 @@ void GridController::awake() {
     if (g) g->object().setActive(false);
 }
 
-void GridController::start() {
-  // 1. camera
-  if (eng::Camera* cam = world().mainCamera()) cam->orthographicSize = 18.17f;
-  // 2. level label
-  if (levelText && GameManager::instance)
-    levelText->text = "Lv." + std::to_string(GameManager::instance->currentLvl);
-  // 3. the feedback and input components
-  soundManager = SoundManager::instance;
-  manager = Manager::instance;
-  // 4. mission, goal widgets, move label and the starting board
-  MissionSelect();
-  // 5. the cells from the last to the first
-  gridBoxOrjinalList.assign(gridBoxList.rbegin(), gridBoxList.rend());
-  // 6. neighbour slots, in the order of the reversed list
-  for (auto& cell : gridBoxOrjinalList)
-    if (cell) cell->AssignNeighbourGridBox();
-  // 7. the hidden copy of the starting board that shuffles put back
-  const int cellCount = static_cast<int>(gridBoxList.size());
-  if (!matchObjectList.empty()) {
-    const eng::Prefab& tmpl = matchObjectList[0];
-    for (int a = 0; a < cellCount; ++a) {
-      GridBox* cell = gridBoxList[static_cast<std::size_t>(a)].get();
-      if (!cell) continue;
-      eng::Object* copy = world().instantiate(tmpl, cell->object().position(), tmpl.euler);
-      Match* m = matchOf(copy);
-      if (!m) continue;
-      shuffles.emplace_back(m);
-      shuffles2.emplace_back(m);
-      if (a < static_cast<int>(startMatchList.size()))
-        copy->setEulerAngles(startMatchList[static_cast<std::size_t>(a)].euler);
-      m->clickOn = true;
-      m->gridNumber = a;
-      if (Match* placed = cell->match.get()) {
-        const int c = placed->colorNumber;
-        m->SetColor(c, atOr(matList, c), atOr(matListFront, c));
-      }
-      copy->setActive(false);
-    }
-  }
-  // 8. colours in play, the cells' renderers and their floor materials after a hint
-  GameManager* gm = GameManager::instance.get();
-  for (int j = 0; j < cellCount; ++j) {
-    GridBox* cell = gridBoxList[static_cast<std::size_t>(j)].get();
-    if (cell && cell->match && (colorNumberInLevel.empty() || ControlListInside(j)))
-      colorNumberInLevel.push_back(cell->match->colorNumber);
-    eng::Renderer* r = nullptr;
-    if (cell) {
-      r = cell->object().getComponent<eng::Renderer>();
-      if (!r) r = cell->object().getComponentInChildren<eng::Renderer>();
-    }
-    gridBoxRend.emplace_back(r);
-    matOrijinals.push_back(gm ? (j % 2 == 0 ? gm->one : gm->two) : nullptr);
-  }
-  // 9. the hint tint
-  tempMat = world().resources().material("TempMat");
-  // 10. burn tuning from the remote configuration
-  const auto& services = world().services();
-  burnedSpeed = services.remote ? services.remote->getFloat("BurnedSpeed", 0.001f) : 0.001f;
-  burnedDestroyedTime =
-      services.remote ? services.remote->getFloat("BurnedDestroyedTime", 0.001f) : 0.001f;
-}
-
-void GridController::MissionSelect() {
-  if (GameManager::instance) GameManager::instance->SetRemoteData();
-  if (levelNumber < 0 || levelNumber >= static_cast<int>(missionList.size())) return;
-  const MatchMission& mission = missionList[static_cast<std::size_t>(levelNumber)];
-  maxColorCount = mission.colorCount;
-  moveCount = mission.moveCount;
-  for (std::size_t i = 0; i < mission.matchGoals.size(); ++i) {
-    if (i >= goalObjectList.size()) break;  // the scene carries no more widgets
-    GoalObject* widget = goalObjectList[i].get();
-    if (!widget) continue;
-    const MatchGoals& g = mission.matchGoals[i];
-    widget->object().setActive(true);
-    widget->SetGoalObject(atOr(matchSpriteList, g.colorNumber), g.colorNumber, g.goal);
-  }
-  if (matchUI) matchUI->setActive(true);
-  TextUpdate();
-  CreateScene();
-}
-
 void GridController::TextUpdate() {
   if (moveCountText) moveCountText->text = std::to_string(moveCount);
-}
-
-bool GridController::ControlListInside(int j) {
-  if (j < 0 || j >= static_cast<int>(gridBoxList.size())) return false;
-  GridBox* cell = gridBoxList[static_cast<std::size_t>(j)].get();
-  if (!cell || !cell->match) return false;
-  const int c = cell->match->colorNumber;
-  return std::find(colorNumberInLevel.begin(), colorNumberInLevel.end(), c) ==
-         colorNumberInLevel.end();
-}
-
-void GridController::CreateScene() {
-  if (!matchObjectList.empty()) {
-    const eng::Prefab& tmpl = matchObjectList[0];
-    for (std::size_t a = 0; a < startMatchList.size(); ++a) {
-      const StartEntry& entry = startMatchList[a];
-      eng::Object* copy = world().instantiate(tmpl, entry.position, tmpl.euler);
-      copy->setEulerAngles(entry.euler);
-      copy->name = "M_" + std::to_string(a);
-      Match* m = matchOf(copy);
-      if (!m) continue;
-      m->clickOn = true;
-      sceneMatchList.emplace_back(m);
-      m->gridNumber = static_cast<int>(a);
-      if (a < gridBoxList.size()) {
-        if (GridBox* cell = gridBoxList[a].get()) {
-          cell->match = m;
-          cell->activeMatch = m;
-          cell->isFull = true;
-        }
-      }
-      const int c = entry.colorNumber;
-      m->SetColor(c, atOr(matList, c), atOr(matListFront, c));
-    }
-  }
-  burnControlActive = true;
 }
 
 }  // namespace mf

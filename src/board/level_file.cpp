@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "board/json_read.h"
-#include "scenes/palette.h"
+#include "board/palette.h"
 
 namespace mf {
 

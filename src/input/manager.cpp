@@ -11,6 +11,10 @@ namespace mf {
 
 thread_local eng::Ref<Manager> Manager::instance;
 
+eng::Ref<Manager> RunningManager() {
+  return Manager::instance;
+}
+
 namespace {
 
 // The match piece of a picked object: on the object itself or on one of its parents.

@@ -7,7 +7,6 @@
 #include "board/grid_controller.h"
 #include "effects/effect_manager.h"
 #include "effects/sound_manager.h"
-#include "input/manager.h"
 
 namespace mf {
 
@@ -15,7 +14,7 @@ void Match::start() {
   soundManager = SoundManager::instance;
   gridController = GridController::instance;
   effectManager = EffectManager::instance;
-  manager = Manager::instance;
+  manager = RunningManager();
   if (burnObject) burnObject->setActive(false);
   SetYatay();
   SetRotationVeriable();
@@ -133,6 +132,11 @@ void Match::SetColor(int colour, eng::MaterialPtr sideMaterial, eng::MaterialPtr
   colorNumber = colour;
   for (auto& ind : centerRendList)
     if (eng::Renderer* r = ind.get()) r->setMaterials(second);
+}
+
+// Defined beside the match because it names one: board/ holds no match code.
+void GridBox::AssignMatch(Match* m) {
+  match = m;
 }
 
 }  // namespace mf

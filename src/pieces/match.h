@@ -14,6 +14,10 @@ class SoundManager;
 class Manager;
 class Match;
 
+// The running input component (`Manager::instance`). input/ sits above pieces/ (it turns and
+// burns matches), so the pieces read its register through this function, defined there.
+eng::Ref<Manager> RunningManager();
+
 // The objects shown at one burn step.
 struct MaskedObject {
   std::vector<eng::Ref<eng::Object>> childMaskList;

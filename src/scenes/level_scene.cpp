@@ -3,13 +3,13 @@
 #include "scenes/level_scene.h"
 
 #include "board/grid_controller.h"
+#include "board/palette.h"
 #include "effects/effect_manager.h"
 #include "effects/sound_manager.h"
 #include "flow/game_manager.h"
 #include "flow/ui_manager.h"
 #include "input/manager.h"
 #include "scenes/match_template.h"
-#include "scenes/palette.h"
 #include "scenes/resources.h"
 #include "scenes/screen_parts.h"
 

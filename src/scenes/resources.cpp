@@ -1,7 +1,7 @@
 // The materials and sprites of the level scenes, from the palette.
 #include "scenes/resources.h"
 
-#include "scenes/palette.h"
+#include "board/palette.h"
 
 namespace mf {
 

@@ -11,7 +11,7 @@
 
 #include <unistd.h>
 
-#include "scenes/palette.h"
+#include "board/palette.h"
 
 namespace mf {
 namespace {

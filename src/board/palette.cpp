@@ -1,6 +1,6 @@
 // Palette values: six colour-blind-safe hues after Okabe and Ito, calm floor tones and a
 // bright hint tint.
-#include "scenes/palette.h"
+#include "board/palette.h"
 
 namespace mf {
 

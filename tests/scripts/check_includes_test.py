@@ -1,0 +1,61 @@
+#!/usr/bin/env python3
+"""The include-cycle check: passes on layered folders, fails on a cycle planted in a copy of src/."""
+
+import pathlib
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+CHECK = ROOT / "scripts" / "check_includes.py"
+
+
+def run(src):
+    return subprocess.run([sys.executable, str(CHECK), str(src)], capture_output=True, text=True)
+
+
+def write(src, rel, text):
+    path = src / rel
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_text(text)
+
+
+class CheckIncludes(unittest.TestCase):
+    def test_layers_pass_and_cycles_fail(self):
+        # (files, expected exit code, folders the message must name)
+        cases = [
+            ({"a/x.h": "", "b/y.cpp": '#include "a/x.h"\n', "c/z.cpp": '#include "b/y.h"\n'}, 0, []),
+            # a cycle made only by a source file counts: sources are what a folder uses too
+            ({"a/x.cpp": '#include "b/y.h"\n', "b/y.cpp": '#include "a/x.h"\n'}, 1, ["a", "b"]),
+            # three folders round; the folder outside the cycle is not named
+            ({"a/x.cpp": '#include "b/y.h"\n', "b/y.cpp": '#include "c/z.h"\n',
+              "c/z.h": '  #  include "a/x.h"\n', "d/w.cpp": '#include "a/x.h"\n'}, 1, ["a", "b", "c"]),
+            # includes of the same folder, of system headers and of unknown folders are no edges
+            ({"a/x.cpp": '#include "a/y.h"\n#include <vector>\n#include "gtest/gtest.h"\n'}, 0, []),
+        ]
+        for files, code, named in cases:
+            with self.subTest(files=sorted(files)), tempfile.TemporaryDirectory() as tmp:
+                src = pathlib.Path(tmp) / "src"
+                for rel, text in files.items():
+                    write(src, rel, text)
+                result = run(src)
+                self.assertEqual(result.returncode, code, result.stderr)
+                if named:
+                    self.assertIn("folders in a cycle: " + ", ".join(named), result.stderr)
+
+    def test_the_tree_passes_and_a_planted_cycle_fails(self):
+        self.assertEqual(run(ROOT / "src").returncode, 0, run(ROOT / "src").stderr)
+        with tempfile.TemporaryDirectory() as tmp:
+            src = pathlib.Path(tmp) / "src"
+            shutil.copytree(ROOT / "src", src)
+            planted = src / "board" / "level_file.cpp"
+            planted.write_text(planted.read_text() + '#include "scenes/game.h"\n')
+            result = run(src)
+            self.assertEqual(result.returncode, 1)
+            self.assertIn("board -> scenes  (src/board/level_file.cpp:", result.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
