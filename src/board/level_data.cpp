@@ -87,7 +87,7 @@ Check readTable(const json& j, LevelDataSO& table, bool strict) {
 }
 
 std::string describe(const Fault& f) {
-  return f.keyPath.empty() ? f.message : f.keyPath + ": " + f.message;
+  return printableText(f.keyPath.empty() ? f.message : f.keyPath + ": " + f.message);
 }
 
 }  // namespace

@@ -25,6 +25,25 @@ Check colourInPalette(int c, const std::string& path) {
   return std::nullopt;
 }
 
+Check moveCountFault(int moveCount, const std::string& path) {
+  if (moveCount < 0) return Fault{path, "must not be negative"};
+  return std::nullopt;
+}
+
+Check colorCountFault(int colorCount, const std::string& path) {
+  if (colorCount < 1 || colorCount > kPaletteSize)
+    return Fault{path, std::to_string(colorCount) + " is outside 1 to the palette size " +
+                           std::to_string(kPaletteSize)};
+  return std::nullopt;
+}
+
+Check goalCountFault(std::size_t goals, int goalWidgets, const std::string& path) {
+  if (goals > static_cast<std::size_t>(goalWidgets))
+    return Fault{path, std::to_string(goals) + " goals are more than the " +
+                           std::to_string(goalWidgets) + " goal widgets"};
+  return std::nullopt;
+}
+
 Check readCell(const json& j, const std::string& path, LevelCell& cell) {
   if (!j.is_array() || j.size() != 2) return Fault{path, "expected a [colour, angle] pair"};
   if (auto f = readInt(j[0], item(path, 0), cell.colorNumber)) return f;
@@ -53,12 +72,9 @@ Check readMission(const json& j, const std::string& path, LevelMission& m) {
   for (const char* key : {"moveCount", "colorCount"})
     if (!j.contains(key)) return Fault{child(path, key), "missing key"};
   if (auto f = readInt(j["moveCount"], child(path, "moveCount"), m.moveCount)) return f;
-  if (m.moveCount < 0) return Fault{child(path, "moveCount"), "must not be negative"};
+  if (auto f = moveCountFault(m.moveCount, child(path, "moveCount"))) return f;
   if (auto f = readInt(j["colorCount"], child(path, "colorCount"), m.colorCount)) return f;
-  if (m.colorCount < 1 || m.colorCount > kPaletteSize)
-    return Fault{child(path, "colorCount"), std::to_string(m.colorCount) +
-                                                " is outside 1 to the palette size " +
-                                                std::to_string(kPaletteSize)};
+  if (auto f = colorCountFault(m.colorCount, child(path, "colorCount"))) return f;
   if (j.contains("donat"))
     if (auto f = readBool(j["donat"], child(path, "donat"), m.donat)) return f;
   if (j.contains("matchGoals")) {
@@ -160,10 +176,9 @@ Check readLevel(const json& j, LevelFile& level) {
   for (std::size_t i = 0; i < missions.size(); ++i) {
     LevelMission m;
     if (auto f = readMission(missions[i], item("missions", i), m)) return f;
-    if (m.matchGoals.size() > static_cast<std::size_t>(level.goalWidgets))
-      return Fault{child(item("missions", i), "matchGoals"),
-                   std::to_string(m.matchGoals.size()) + " goals are more than the " +
-                       std::to_string(level.goalWidgets) + " goal widgets"};
+    if (auto f = goalCountFault(m.matchGoals.size(), level.goalWidgets,
+                                child(item("missions", i), "matchGoals")))
+      return f;
     level.missions.push_back(std::move(m));
   }
 
@@ -292,6 +307,18 @@ Expected<BuildList> loadBuildList(const std::filesystem::path& buildJson) {
     build.files.push_back(std::move(loaded.value()));
   }
   return build;
+}
+
+std::optional<jsonread::Fault> checkMissionRow(const LevelData& row, std::size_t goals,
+                                               int goalWidgets, const std::string& path) {
+  if (auto f = moveCountFault(row.moveCount, child(path, "moveCount"))) return f;
+  if (auto f = colorCountFault(row.colorCount, child(path, "colorCount"))) return f;
+  const std::string targets = child(path, "matchTargets");
+  for (std::size_t i = 0; i < row.matchTargets.size(); ++i)
+    if (auto f = colourInPalette(row.matchTargets[i].colorNumber,
+                                 child(item(targets, i), "colorNumber")))
+      return f;
+  return goalCountFault(goals, goalWidgets, targets);
 }
 
 LevelDataSO tableFromLevel(const LevelFile& level) {

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "board/json_read.h"
 #include "board/level_data.h"
 #include "board/load_error.h"
 
@@ -79,6 +80,13 @@ Expected<std::vector<std::string>> loadBuildNames(const std::filesystem::path& b
 
 // Loads the build list and validates every level it names; the first fault ends the load.
 Expected<BuildList> loadBuildList(const std::filesystem::path& buildJson);
+
+// The rules a level file's mission obeys, applied to a level table row that is about to be
+// written into a mission (the remote override): moves not negative, colours in play within the
+// palette, goal colours in the palette, and the `goals` the mission then holds no more than its
+// scene's `goalWidgets`. The fault's key path starts at `path` ("levelDatas[3]").
+std::optional<jsonread::Fault> checkMissionRow(const LevelData& row, std::size_t goals,
+                                               int goalWidgets, const std::string& path);
 
 // A one-row table from the level's first mission, for a build that ships no table.
 LevelDataSO tableFromLevel(const LevelFile& level);

@@ -3,10 +3,15 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
 namespace mf {
+
+// Text from a data file made safe for a terminal or a log line: valid UTF-8 passes, every
+// byte of an invalid sequence and every control character is written as \xNN.
+std::string printableText(std::string_view text);
 
 // What went wrong while reading a data file: the file, the key path inside it
 // ("missions[0].matchGoals[1].colorNumber", empty for the file as a whole) and the fault.
@@ -15,12 +20,13 @@ struct LoadError {
   std::string keyPath;
   std::string message;
 
-  // "file: keyPath: message", or "file: message" when the fault is not at a key.
+  // "file: keyPath: message", or "file: message" when the fault is not at a key; printable
+  // (printableText), since all three may quote the file's own bytes.
   std::string toString() const {
     std::string s = file;
     if (!keyPath.empty()) s += ": " + keyPath;
     s += ": " + message;
-    return s;
+    return printableText(s);
   }
 };
 

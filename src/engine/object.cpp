@@ -28,14 +28,22 @@ void Component::startRoutine(Routine routine) {
   world().startRoutine(this, std::move(routine));
 }
 
-Object::Object(World& world, std::string n) : name(std::move(n)), world_(&world) {}
+TransformField& TransformField::operator=(const Vec3& v) {
+  if (v_ == v) return *this;  // an unchanged value moves nothing
+  v_ = v;
+  owner_->world_->noteMoved(owner_);
+  return *this;
+}
+
+Object::Object(World& world, std::string n)
+    : name(std::move(n)), world_(&world), order_(world.nextObjectOrder()) {}
 
 Object::~Object() = default;
 
 void Object::setActive(bool shown) {
   if (active_ == shown) return;
   active_ = shown;
-  world_->noteShownChange();
+  world_->noteShownChange(this);
 }
 
 bool Object::activeInHierarchy() const {
@@ -46,7 +54,6 @@ bool Object::activeInHierarchy() const {
 }
 
 void Object::setParent(Object* p, bool keepWorld) {
-  world_->noteShownChange();
   Vec3 wp = position();
   Vec3 we = eulerAngles();
   if (Object* old = parent()) {
@@ -55,6 +62,7 @@ void Object::setParent(Object* p, bool keepWorld) {
   }
   parent_ = p;
   if (p) p->children_.push_back(this);
+  world_->noteShownChange(this);
   if (keepWorld) {
     setPosition(wp);
     setEulerAngles(we);
@@ -131,10 +139,16 @@ void Object::attach(std::unique_ptr<Component> c) {
 
 void Object::markDestroyed() {
   if (destroyed()) return;
-  world_->noteShownChange();
+  endLives();
+  world_->noteShownChange(this);
+}
+
+void Object::endLives() {
+  if (destroyed()) return;
   for (auto& c : components_) c->life_.end();
   life_.end();
-  for (Object* ch : children_) ch->markDestroyed();
+  world_->noteDestroyed();
+  for (Object* ch : children_) ch->endLives();
 }
 
 }  // namespace eng

@@ -1,9 +1,11 @@
 // Scene objects (name, tag, layer, shown flag, transform, hierarchy) and the component base.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/math.h"
@@ -52,6 +54,7 @@ class Component {
   // Data components (renderers, colliders, interface widgets) have no per-frame work: the
   // frame loop passes them over.
   bool dataOnly_ = false;
+  bool isCollider_ = false;  // a Collider: the ray grid places it
 
  private:
   friend class Object;
@@ -60,6 +63,34 @@ class Component {
   Lifetime life_;
   bool awoken_ = false;
   bool started_ = false;
+  // Which per-frame hooks the concrete type overrides (addComponent finds out).
+  bool hasUpdate_ = true;
+  bool hasLateUpdate_ = true;
+  bool listed_ = false;            // in the world's per-frame list
+  bool countedUnstarted_ = false;  // counted among the shown components waiting to start
+  std::uint64_t frameKey_ = 0;     // its place in the per-frame order
+};
+
+// One transform value of an object: its local position, Euler angles or scale. It reads like
+// a Vec3; a write that changes it tells the world, which keeps what rays and the frame loop
+// remember about the object's place in step. Every transform write goes through here.
+class TransformField {
+ public:
+  TransformField(Object* owner, Vec3 v) : owner_(owner), v_(v) {}
+  TransformField(const TransformField&) = delete;
+  TransformField& operator=(const TransformField& o) { return *this = o.get(); }
+  TransformField& operator=(const Vec3& v);
+  operator const Vec3&() const { return v_; }
+  const Vec3& get() const { return v_; }
+  bool operator==(const Vec3& v) const { return v_ == v; }
+  Vec3 operator+(Vec3 o) const { return v_ + o; }
+  Vec3 operator-(Vec3 o) const { return v_ - o; }
+  Vec3 operator*(float s) const { return v_ * s; }
+  float length() const { return v_.length(); }
+
+ private:
+  Object* owner_;
+  Vec3 v_;
 };
 
 // A scene object. Hidden objects are not drawn, are not met by rays and do no per-frame work.
@@ -75,9 +106,10 @@ class Object {
   int layer = 0;  // fixed once the object's colliders have woken
   bool dontDestroyOnLoad = false;
 
-  Vec3 localPosition{};
-  Vec3 localEuler{};  // degrees, as set; eulerAngles() reads them back in [0, 360)
-  Vec3 localScale{1, 1, 1};
+  TransformField localPosition{this, {}};
+  TransformField localEuler{this,
+                            {}};  // degrees, as set; eulerAngles() reads them back in [0, 360)
+  TransformField localScale{this, {1, 1, 1}};
 
   World& world() const { return *world_; }
   Lifetime& lifetime() { return life_; }
@@ -111,6 +143,9 @@ class Object {
   T* addComponent(Args&&... args) {
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = c.get();
+    // A type that keeps the base's empty hooks has nothing to do per frame.
+    raw->hasUpdate_ = !std::is_same_v<decltype(&T::update), void (Component::*)()>;
+    raw->hasLateUpdate_ = !std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>;
     attach(std::move(c));
     return raw;
   }
@@ -137,12 +172,17 @@ class Object {
 
  private:
   friend class World;
+  friend class TransformField;
   void attach(std::unique_ptr<Component> c);
   void markDestroyed();
+  void endLives();
 
   const Mat3& localRotation() const;
 
   World* world_;
+  std::uint64_t order_;           // creation order: the frame loop calls components in it
+  std::uint64_t worldStamp_ = 0;  // when its world transform or shown state last changed
+  bool gridDirty_ = false;        // queued for the ray grid's next refresh
   Lifetime life_;
   // The local rotation matrix of the last Euler angles asked for: rays and drawing ask for
   // rotations far more often than anything turns.

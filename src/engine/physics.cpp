@@ -20,30 +20,21 @@ static float maxAxis(Vec3 s) {
   return std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
 }
 
-bool Collider::surelyMissed(Vec3 origin, Vec3 dir, float maxDistance) const {
-  const Object& o = object();
-  const Object* p = o.parent();
-  if (p && p->parent()) return false;
-  if (!(boundPosition_ == o.localPosition) || !(boundScale_ == o.localScale)) {
-    boundPosition_ = o.localPosition;
-    boundScale_ = o.localScale;
-    float s = maxAxis(o.localScale);
-    boundOffset_ = (p ? o.localPosition.length() : 0) + s * (center.length() + reach());
-  }
-  Vec3 root = p ? p->localPosition : o.localPosition;
-  float bound = p ? boundOffset_ * maxAxis(p->localScale) : boundOffset_;
-  // Distance from the root to the nearest point of the segment.
-  Vec3 d = root - origin;
-  float t = std::clamp(dot(d, dir), 0.0f, maxDistance);
-  Vec3 q = d - dir * t;
-  return dot(q, q) > (bound + 1e-4f) * (bound + 1e-4f);
+ColliderPose Collider::pose() const {
+  ColliderPose p{};
+  p.centre = object().transformPoint(center);
+  shape(p);
+  return p;
 }
 
-std::optional<float> SphereCollider::intersect(Vec3 origin, Vec3 dir, float maxDistance) const {
-  Object& o = object();
-  Vec3 c = o.transformPoint(center);
-  float r = radius * maxAxis(o.lossyScale());
-  Vec3 oc = origin - c;
+void SphereCollider::shape(ColliderPose& p) const {
+  p.radius = radius * maxAxis(object().lossyScale());
+}
+
+std::optional<float> SphereCollider::intersect(const ColliderPose& p, Vec3 origin, Vec3 dir,
+                                               float maxDistance) const {
+  float r = p.radius;
+  Vec3 oc = origin - p.centre;
   float b = dot(oc, dir);
   float cc = dot(oc, oc) - r * r;
   float disc = b * b - cc;
@@ -55,25 +46,27 @@ std::optional<float> SphereCollider::intersect(Vec3 origin, Vec3 dir, float maxD
   return t;
 }
 
-bool SphereCollider::contains(Vec3 p) const {
-  Object& o = object();
-  Vec3 c = o.transformPoint(center);
-  float r = radius * maxAxis(o.lossyScale());
-  Vec3 d = p - c;
-  return dot(d, d) <= r * r;
+bool SphereCollider::contains(const ColliderPose& p, Vec3 point) const {
+  Vec3 d = point - p.centre;
+  return dot(d, d) <= p.radius * p.radius;
 }
 
-std::optional<float> BoxCollider::intersect(Vec3 origin, Vec3 dir, float maxDistance) const {
-  Object& o = object();
+void BoxCollider::shape(ColliderPose& p) const {
+  const Object& o = object();
   // Work in the box's own axes; scale is folded into the half extents.
-  Mat3 rt = o.rotation().transposed();
+  p.toLocal = o.rotation().transposed();
   Vec3 s = o.lossyScale();
-  Vec3 lo = rt * (origin - o.transformPoint(center));
-  Vec3 ld = rt * dir;
-  Vec3 half{std::fabs(size.x * s.x) / 2, std::fabs(size.y * s.y) / 2, std::fabs(size.z * s.z) / 2};
+  p.half = {std::fabs(size.x * s.x) / 2, std::fabs(size.y * s.y) / 2, std::fabs(size.z * s.z) / 2};
+  p.radius = p.half.length();
+}
+
+std::optional<float> BoxCollider::intersect(const ColliderPose& p, Vec3 origin, Vec3 dir,
+                                            float maxDistance) const {
+  Vec3 lo = p.toLocal * (origin - p.centre);
+  Vec3 ld = p.toLocal * dir;
   float tmin = 0, tmax = maxDistance;
   const float os[3] = {lo.x, lo.y, lo.z}, ds[3] = {ld.x, ld.y, ld.z},
-              hs[3] = {half.x, half.y, half.z};
+              hs[3] = {p.half.x, p.half.y, p.half.z};
   for (int i = 0; i < 3; ++i) {
     if (std::fabs(ds[i]) < 1e-12f) {
       if (os[i] < -hs[i] || os[i] > hs[i]) return std::nullopt;
@@ -88,13 +81,9 @@ std::optional<float> BoxCollider::intersect(Vec3 origin, Vec3 dir, float maxDist
   return tmin;
 }
 
-bool BoxCollider::contains(Vec3 p) const {
-  Object& o = object();
-  Vec3 s = o.lossyScale();
-  Vec3 l = o.rotation().transposed() * (p - o.transformPoint(center));
-  return std::fabs(l.x) <= std::fabs(size.x * s.x) / 2 &&
-         std::fabs(l.y) <= std::fabs(size.y * s.y) / 2 &&
-         std::fabs(l.z) <= std::fabs(size.z * s.z) / 2;
+bool BoxCollider::contains(const ColliderPose& p, Vec3 point) const {
+  Vec3 l = p.toLocal * (point - p.centre);
+  return std::fabs(l.x) <= p.half.x && std::fabs(l.y) <= p.half.y && std::fabs(l.z) <= p.half.z;
 }
 
 }  // namespace eng

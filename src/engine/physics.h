@@ -14,48 +14,79 @@ constexpr LayerMask layerBit(int layer) {
 }
 constexpr LayerMask kAllLayers = ~LayerMask{0};
 
+// Where a collider stands in the world, worked out from its object's transform: what the ray
+// tests read. The ray grid keeps one per collider and works it out again only after a move.
+struct ColliderPose {
+  Vec3 centre;   // world centre
+  Mat3 toLocal;  // world to the collider's own axes (boxes)
+  Vec3 half;     // half extents in those axes (boxes)
+  float radius;  // world radius (spheres); for boxes the distance to a corner
+};
+
 class Collider : public Component {
  public:
-  Collider() { dataOnly_ = true; }
-  Vec3 center{};  // in the object's local space
+  Collider() {
+    dataOnly_ = true;
+    isCollider_ = true;
+  }
+  // In the object's local space. The shape (centre, radius, size) is read when the collider
+  // wakes and whenever its object moves; set it before the object is built into the scene.
+  Vec3 center{};
   // Distance along the (unit) ray to the first point of the collider, if within maxDistance.
-  virtual std::optional<float> intersect(Vec3 origin, Vec3 dir, float maxDistance) const = 0;
-  virtual bool contains(Vec3 worldPoint) const = 0;
-  // True when the ray segment surely passes the collider by: a cheap test on the position of
-  // the object's root, before the exact one. Objects deeper than one level below their root
-  // always get the exact test.
-  bool surelyMissed(Vec3 origin, Vec3 dir, float maxDistance) const;
+  std::optional<float> intersect(Vec3 origin, Vec3 dir, float maxDistance) const {
+    return intersect(pose(), origin, dir, maxDistance);
+  }
+  bool contains(Vec3 worldPoint) const { return contains(pose(), worldPoint); }
+
+  ColliderPose pose() const;
+  virtual std::optional<float> intersect(const ColliderPose& p, Vec3 origin, Vec3 dir,
+                                         float maxDistance) const = 0;
+  virtual bool contains(const ColliderPose& p, Vec3 worldPoint) const = 0;
+
   void awake() override;
   ~Collider() override;
 
  protected:
-  virtual float reach() const = 0;  // farthest point from the centre, in local units
+  virtual void shape(ColliderPose& p) const = 0;  // fills the shape's part of the pose
 
  private:
-  mutable Vec3 boundPosition_{1e30f, 0, 0};
-  mutable Vec3 boundScale_{};
-  mutable float boundOffset_ = 0;
+  friend class RayGrid;
+  // The ray grid's bookkeeping (see ray_grid.h).
+  ColliderPose pose_{};
+  std::uint64_t order_ = 0;  // registration order: ties between equal hits go to the first
+  int layer_ = -1;           // the layer it was registered on; -1 while unregistered
+  bool inGrid_ = false;
+  bool overflow_ = false;   // too large or too far for the cells: every ray tests it
+  std::size_t member_ = 0;  // its place in the layer's list of listed colliders
+  int cx0_ = 0, cz0_ = 0, cx1_ = -1, cz1_ = -1;  // the cells it is listed in
+  std::uint64_t mark_ = 0;                       // the last ray that tested it
 };
 
 class SphereCollider : public Collider {
  public:
   float radius = 0.5f;  // scaled by the largest axis of the object's scale
-  std::optional<float> intersect(Vec3 origin, Vec3 dir, float maxDistance) const override;
-  bool contains(Vec3 worldPoint) const override;
+  using Collider::contains;
+  using Collider::intersect;
+  std::optional<float> intersect(const ColliderPose& p, Vec3 origin, Vec3 dir,
+                                 float maxDistance) const override;
+  bool contains(const ColliderPose& p, Vec3 worldPoint) const override;
 
  protected:
-  float reach() const override { return radius; }
+  void shape(ColliderPose& p) const override;
 };
 
 // A box aligned with its object's axes.
 class BoxCollider : public Collider {
  public:
   Vec3 size{1, 1, 1};
-  std::optional<float> intersect(Vec3 origin, Vec3 dir, float maxDistance) const override;
-  bool contains(Vec3 worldPoint) const override;
+  using Collider::contains;
+  using Collider::intersect;
+  std::optional<float> intersect(const ColliderPose& p, Vec3 origin, Vec3 dir,
+                                 float maxDistance) const override;
+  bool contains(const ColliderPose& p, Vec3 worldPoint) const override;
 
  protected:
-  float reach() const override { return size.length() / 2; }
+  void shape(ColliderPose& p) const override;
 };
 
 struct Ray {

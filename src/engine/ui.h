@@ -29,7 +29,7 @@ class RectTransform : public Component {
   Vec2 pivot{0.5f, 0.5f};
   Vec2 sizeDelta{100, 100};
   Vec2 anchoredPosition{};
-  float rotationZ() const { return object().localEuler.z; }
+  float rotationZ() const { return object().localEuler.get().z; }
 };
 
 // The root of a screen-space tree; its pixel rectangle is the device screen.

@@ -62,8 +62,8 @@ World::~World() {
     if (r.handle) r.handle.destroy();
   routines_.clear();
   for (auto& o : objects_) o->markDestroyed();
-  for (auto& c : colliders_) c.clear();
   objects_.clear();
+  gridQueue_.clear();
 }
 
 void World::setSceneBuilder(SceneBuilder builder, int sceneCount) {
@@ -83,23 +83,100 @@ void World::step(double dt) {
   if (services_.ads) services_.ads->update(static_cast<float>(dt));
   runStarts();
   dispatchPress();
-
-  // Objects are freed only at the end of a frame, so raw pointers stay valid through it; a
-  // component destroyed meanwhile reads as dead and is passed over.
-  std::vector<Component*> snapshot;
-  snapshot.reserve(objects_.size() * 2);
-  for (auto& o : objects_)
-    if (!o->destroyed())
-      for (auto& c : o->components_)
-        if (!c->dataOnly_) snapshot.push_back(c.get());
-  for (Component* c : snapshot)
-    if (c->alive() && c->started_ && c->enabled && c->object().activeInHierarchy()) c->update();
+  runFrameList(false);
   runScheduled();
   runRoutines();
   runTweens();
-  for (Component* c : snapshot)
-    if (c->alive() && c->started_ && c->enabled && c->object().activeInHierarchy()) c->lateUpdate();
+  runFrameList(true);
   freeDestroyed();
+}
+
+void World::runFrameList(bool late) {
+  // The list holds the shown, live components in call order and changes at once when one is
+  // shown, hidden, made or destroyed. After a change the walk goes on after the last one
+  // called, so a component shown during the pass runs when it comes later in the order and a
+  // component hidden or destroyed before its turn does not. Objects are freed only at the end
+  // of a frame, so the pointers stay valid through it.
+  frameListChanged_ = false;
+  std::size_t i = 0;
+  std::uint64_t lastKey = 0;
+  for (;;) {
+    if (frameListChanged_) {
+      frameListChanged_ = false;
+      i = static_cast<std::size_t>(
+          std::upper_bound(frameList_.begin(), frameList_.end(), lastKey,
+                           [](std::uint64_t k, const Component* c) { return k < c->frameKey_; }) -
+          frameList_.begin());
+    }
+    if (i >= frameList_.size()) break;
+    Component* c = frameList_[i++];
+    lastKey = c->frameKey_;
+    if (!c->started_ || !c->enabled) continue;
+    if (late) {
+      if (c->hasLateUpdate_) c->lateUpdate();
+    } else if (c->hasUpdate_) {
+      c->update();
+    }
+  }
+}
+
+void World::noteNewComponent(Component* c) {
+  Object& o = c->object();
+  c->frameKey_ = (o.order_ << 12) | (o.components_.size() - 1);
+  newComponents_.push_back(Ref<Component>(c));
+  syncComponent(c, o.activeInHierarchy());
+}
+
+void World::syncComponent(Component* c, bool shown) {
+  const bool live = shown && c->alive();
+  const bool listed = live && !c->dataOnly_ && (c->hasUpdate_ || c->hasLateUpdate_);
+  if (listed != c->listed_) {
+    c->listed_ = listed;
+    auto at =
+        std::lower_bound(frameList_.begin(), frameList_.end(), c->frameKey_,
+                         [](const Component* a, std::uint64_t k) { return a->frameKey_ < k; });
+    if (listed)
+      frameList_.insert(at, c);
+    else
+      frameList_.erase(at);
+    frameListChanged_ = true;
+  }
+  const bool waiting = live && c->awoken_ && !c->started_ && !c->dataOnly_;
+  if (waiting != c->countedUnstarted_) {
+    c->countedUnstarted_ = waiting;
+    shownUnstarted_ += waiting ? 1 : -1;
+  }
+}
+
+void World::refreshLists(Object* o, bool shown) {
+  for (auto& c : o->components_) syncComponent(c.get(), shown);
+  for (Object* ch : o->children_) refreshLists(ch, shown && ch->active_ && !ch->destroyed());
+}
+
+void World::noteShownChange(Object* o) {
+  refreshLists(o, o->activeInHierarchy());
+  noteMoved(o);
+}
+
+void World::noteMoved(Object* o) {
+  if (o->gridDirty_) return;
+  o->gridDirty_ = true;
+  gridQueue_.push_back(o);
+}
+
+void World::flushGrid() const {
+  // A queued object may lie below another queued one; its flag is cleared by the first walk.
+  for (std::size_t i = 0; i < gridQueue_.size(); ++i)
+    if (Object* o = gridQueue_[i]; o->gridDirty_) refreshGrid(o, o->activeInHierarchy());
+  gridQueue_.clear();
+}
+
+void World::refreshGrid(Object* o, bool shown) const {
+  o->gridDirty_ = false;
+  o->worldStamp_ = grid_.tick();
+  for (auto& c : o->components_)
+    if (c->isCollider_) grid_.refresh(static_cast<Collider*>(c.get()), shown);
+  for (Object* ch : o->children_) refreshGrid(ch, shown && ch->active_ && !ch->destroyed());
 }
 
 void World::runSceneLoad() {
@@ -124,10 +201,12 @@ void World::awakeNew() {
     Component* c = newComponents_[i].get();
     if (c && !c->awoken_) {
       c->awoken_ = true;
-      if (c->dataOnly_)
+      if (c->dataOnly_) {
         c->started_ = true;
-      else
+      } else {
         unstarted_.push_back(c);
+        syncComponent(c, c->object().activeInHierarchy());
+      }
       c->awake();
     }
   }
@@ -135,6 +214,9 @@ void World::awakeNew() {
 }
 
 void World::runStarts() {
+  // With none of the waiting components shown, the pass would start nothing and keep the
+  // waiting list as it is: hidden ones (the board's spare matches) cost nothing per frame.
+  if (shownUnstarted_ == 0) return;
   // Components woken during these starts wait for the next frame.
   std::vector<Component*> pending;
   pending.swap(unstarted_);
@@ -146,6 +228,7 @@ void World::runStarts() {
       continue;
     }
     c->started_ = true;
+    syncComponent(c, true);
     c->start();
   }
   unstarted_.insert(unstarted_.end(), later.begin(), later.end());
@@ -167,6 +250,7 @@ void World::dispatchPress() {
 Object* World::createObject(const std::string& name, Object* parent) {
   objects_.push_back(std::make_unique<Object>(*this, name));
   Object* o = objects_.back().get();
+  noteMoved(o);
   if (parent) o->setParent(parent, false);
   return o;
 }
@@ -207,13 +291,10 @@ std::vector<Object*> World::findWithTag(const std::string& tag) const {
 }
 
 void World::freeDestroyed() {
-  bool any = false;
-  for (auto& o : objects_)
-    if (o->destroyed()) {
-      any = true;
-      break;
-    }
-  if (!any) return;
+  if (destroyedPending_ == 0) return;
+  destroyedPending_ = 0;
+  // The grid lets go of the destroyed colliders before their objects go.
+  flushGrid();
   for (auto& o : objects_) {
     if (!o->destroyed()) continue;
     if (Object* p = o->parent()) {
@@ -235,41 +316,36 @@ void World::freeDestroyed() {
 // ---------------------------------------------------------------- physics
 
 void World::registerCollider(Collider* c) {
-  colliders_[c->object().layer & 31].push_back(c);
+  grid_.add(c, c->object().layer);
+  noteMoved(&c->object());
 }
 void World::unregisterCollider(Collider* c) {
-  for (auto& list : colliders_) list.erase(std::remove(list.begin(), list.end(), c), list.end());
+  grid_.remove(c);
 }
 
 std::optional<RayHit> World::raycast(Vec3 origin, Vec3 direction, float maxDistance,
                                      LayerMask mask) const {
   ++raycasts_;
-  Vec3 dir = direction.normalized();
-  std::optional<RayHit> best;
-  // Rays walk only the colliders of shown objects (the board's spare and retired matches stay
-  // out); the lists are rebuilt after anything was shown, hidden, moved in the tree or removed.
-  if (shownBuiltEpoch_ != shownEpoch_) {
-    for (int layer = 0; layer < 32; ++layer) {
-      shownColliders_[layer].clear();
-      for (Collider* c : colliders_[layer])
-        if (c->alive() && c->object().activeInHierarchy()) shownColliders_[layer].push_back(c);
-    }
-    shownBuiltEpoch_ = shownEpoch_;
-  }
-  for (int layer = 0; layer < 32; ++layer) {
-    if (!(mask & layerBit(layer))) continue;
-    for (Collider* c : shownColliders_[layer]) {
-      if (!c->enabled) continue;
-      float reachLimit = best ? best->distance : maxDistance;
-      if (c->surelyMissed(origin, dir, reachLimit)) continue;
-      Object& o = c->object();
-      auto d = c->intersect(origin, dir, reachLimit);
-      if (!d) continue;
-      if (c->contains(origin)) continue;
-      if (!best || *d < best->distance) best = RayHit{c, &o, *d, origin + dir * *d};
-    }
-  }
-  return best;
+  // Rays meet only the colliders of shown objects (the board's spare and retired matches stay
+  // out), through the cells they cross.
+  flushGrid();
+  return grid_.raycast(origin, direction.normalized(), maxDistance, mask, nullptr);
+}
+
+std::optional<RayHit> World::raycastFrom(const Object& from, float maxDistance, LayerMask mask,
+                                         RayMemo& memo) const {
+  flushGrid();
+  // A new object at a freed one's address has a newer stamp than any memo.
+  if (memo.from == &from && memo.maxDistance == maxDistance && memo.mask == mask &&
+      from.worldStamp_ <= memo.stamp && grid_.unchanged(memo))
+    return memo.hit;
+  ++raycasts_;
+  ++memo.casts;
+  memo.from = &from;
+  memo.maxDistance = maxDistance;
+  memo.mask = mask;
+  memo.hit = grid_.raycast(from.position(), from.forward().normalized(), maxDistance, mask, &memo);
+  return memo.hit;
 }
 
 Camera* World::mainCamera() const {

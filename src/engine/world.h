@@ -15,6 +15,7 @@
 #include "engine/input.h"
 #include "engine/object.h"
 #include "engine/physics.h"
+#include "engine/ray_grid.h"
 #include "engine/render.h"
 #include "engine/routine.h"
 #include "engine/services/services.h"
@@ -127,6 +128,11 @@ class World {
   std::optional<RayHit> raycast(const Ray& r, float maxDistance, LayerMask mask) const {
     return raycast(r.origin, r.direction, maxDistance, mask);
   }
+  // The same ray from an object's position along its forward direction, remembered in memo:
+  // while nothing was shown, hidden, moved, turned, made or removed in the cells the ray looks
+  // in, and the object itself stayed put, the answer comes from the memo without a ray.
+  std::optional<RayHit> raycastFrom(const Object& from, float maxDistance, LayerMask mask,
+                                    RayMemo& memo) const;
   std::int64_t raycastCount() const { return raycasts_; }
   // Layers whose colliders receive the player's presses (onPressed); all unless a scene says
   // otherwise.
@@ -167,10 +173,15 @@ class World {
   // Called by Object/Component bookkeeping.
   void registerCollider(Collider* c);
   void unregisterCollider(Collider* c);
-  void noteNewComponent(Component* c) { newComponents_.push_back(Ref<Component>(c)); }
-  // Something was shown, hidden, re-parented or destroyed: the shown-collider lists that rays
-  // walk are rebuilt before the next ray.
-  void noteShownChange() { ++shownEpoch_; }
+  void noteNewComponent(Component* c);
+  // The object's transform changed: its colliders and those below it are placed again in the
+  // ray grid before the next ray.
+  void noteMoved(Object* o);
+  // The object was shown, hidden, re-parented or destroyed: the per-frame lists take it in or
+  // leave it out at once, the ray grid before the next ray.
+  void noteShownChange(Object* o);
+  void noteDestroyed() { ++destroyedPending_; }
+  std::uint64_t nextObjectOrder() { return ++objectOrder_; }
 
  private:
   struct Scheduled {
@@ -191,6 +202,11 @@ class World {
 
   void runSceneLoad();
   void runStarts();
+  void runFrameList(bool late);
+  void flushGrid() const;
+  void refreshGrid(Object* o, bool shown) const;
+  void refreshLists(Object* o, bool shown);
+  void syncComponent(Component* c, bool shown);
   void dispatchPress();
   void runScheduled();
   void runRoutines();
@@ -203,8 +219,14 @@ class World {
   Services services_;
   std::vector<std::unique_ptr<Object>> objects_;
   std::vector<Ref<Component>> newComponents_;
-  std::vector<Component*> unstarted_;     // woken, waiting for their first shown frame
-  std::vector<Collider*> colliders_[32];  // by layer
+  std::vector<Component*> unstarted_;  // woken, waiting for their first shown frame
+  int shownUnstarted_ = 0;             // how many of them are alive and shown
+  // Shown, live components with per-frame work, in the order the frame calls them (object
+  // creation order, then the object's component order).
+  std::vector<Component*> frameList_;
+  bool frameListChanged_ = false;
+  std::uint64_t objectOrder_ = 0;
+  std::size_t destroyedPending_ = 0;  // objects destroyed and not yet freed
   std::vector<Scheduled> scheduled_;
   std::vector<RoutineEntry> routines_;
   std::vector<std::shared_ptr<Tween::State>> tweens_;
@@ -221,9 +243,8 @@ class World {
   std::vector<std::string> log_;
   std::function<void(const std::string&)> logEcho_;
   mutable std::int64_t raycasts_ = 0;
-  std::uint64_t shownEpoch_ = 1;
-  mutable std::uint64_t shownBuiltEpoch_ = 0;
-  mutable std::vector<Collider*> shownColliders_[32];  // by layer, objects shown when built
+  mutable RayGrid grid_;
+  mutable std::vector<Object*> gridQueue_;  // moved or shown since the grid's last refresh
 };
 
 // Tolerance for comparing accumulated frame time with a due time: delays arrive as 32-bit

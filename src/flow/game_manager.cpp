@@ -3,14 +3,26 @@
 #include "flow/game_manager.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "board/grid_controller.h"
+#include "board/level_file.h"
 #include "flow/ui_manager.h"
 
 namespace mf {
 
 thread_local eng::Ref<GameManager> GameManager::instance;
+
+namespace {
+
+// A stored counter plus one; the largest 32-bit value stays where it is instead of
+// overflowing (a counter read from a damaged or edited store may hold anything).
+int OneMore(int v) {
+  return v == std::numeric_limits<int>::max() ? v : v + 1;
+}
+
+}  // namespace
 
 void GameManager::awake() {
   instance = this;
@@ -65,6 +77,17 @@ void GameManager::SetRemoteData() {
     return;
   }
 
+  // The row must obey every rule a level file's mission obeys; a row that breaks one is
+  // ignored as a whole. With K goal entries and T targets the mission ends with K + T - 1.
+  const std::size_t goals = row.matchTargets.empty()
+                                ? mission.matchGoals.size()
+                                : mission.matchGoals.size() + row.matchTargets.size() - 1;
+  if (auto fault = checkMissionRow(row, goals, static_cast<int>(gc->goalObjectList.size()),
+                                   "levelDatas[" + std::to_string(rowIndex) + "]")) {
+    world().log("LevelDataSettings ignored: " + fault->keyPath + ": " + fault->message);
+    return;
+  }
+
   mission.moveCount = row.moveCount;
   mission.colorCount = row.colorCount;
   for (std::size_t i = 0; i < row.matchTargets.size(); ++i) {
@@ -97,11 +120,11 @@ void GameManager::CheckEndGame() {
     ui->TogglePanel(true, 0);
   }
   // 6.-8. counters; the running scene keeps its own number in currentLvlIndex
-  currentLvl += 1;
+  currentLvl = OneMore(currentLvl);
   if (s.store) {
     s.store->setInt("LEVEL", currentLvl);
-    s.store->setInt("LevelNumber", s.store->getInt("LevelNumber", 0) + 1);
-    s.store->setInt("LevelIndex", s.store->getInt("LevelIndex", 2) + 1);
+    s.store->setInt("LevelNumber", OneMore(s.store->getInt("LevelNumber", 0)));
+    s.store->setInt("LevelIndex", OneMore(s.store->getInt("LevelIndex", 2)));
   }
 }
 

@@ -39,13 +39,7 @@ void UIManager::start() {
   eng::Ref<UIManager> self(this);
   if (nextBtn)
     nextBtn->addListener([self] {
-      UIManager* ui = self.get();
-      if (!ui) return;
-      if (!ui->completeReported_) {
-        ui->completeReported_ = true;
-        ui->_CallCompleteEvent();
-      }
-      ui->NextLevel();
+      if (self) self->ContinueAfterWin();
     });
   if (rtBtn)
     rtBtn->addListener([self] {
@@ -117,6 +111,7 @@ void UIManager::TogglePanel(bool tg, int failID) {
   (void)failID;  // the fail panel shows the pictures the scene gave it
   const auto& s = world().services();
   if (tg) {
+    won_ = true;
     if (!winTexts.empty() && s.random) {
       const auto& sprite =
           winTexts[static_cast<std::size_t>(s.random->range(0, static_cast<int>(winTexts.size())))];
@@ -163,7 +158,23 @@ void UIManager::NextLevel() {
   LoadStoredLevel(world(), returnLevel);
 }
 
+void UIManager::ContinueAfterWin() {
+  if (!completeReported_) {
+    completeReported_ = true;
+    _CallCompleteEvent();
+  }
+  NextLevel();
+}
+
 void UIManager::ResetLevel() {
+  // A won level has already moved the stored counters on: reloaded, the running scene would
+  // read them as the next level's and the win would never be reported. Every restart of a
+  // won level (restart button, retry, a pause panel) therefore goes on as the win panel's next
+  // button does.
+  if (won_) {
+    ContinueAfterWin();
+    return;
+  }
   world().loadScene(world().sceneIndex());
 }
 

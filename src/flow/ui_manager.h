@@ -64,8 +64,12 @@ class UIManager : public eng::Component {
   // The text a float amount shows as: whole numbers without a fraction part.
   static std::string AmountText(float amount);
 
+  // The win panel's next button: reports the win once, then loads the stored next scene.
+  void ContinueAfterWin();
+
  private:
   bool completeReported_ = false;  // the next button reports the win once
+  bool won_ = false;               // the level was won in this scene; restart goes on instead
 };
 
 }  // namespace mf

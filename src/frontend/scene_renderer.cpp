@@ -372,7 +372,7 @@ void SceneRenderer::drawInterface(const eng::World& world) {
     if (o.destroyed() || !o.activeSelf()) return;
     if (!root && o.getComponent<eng::Canvas>()) return;
     eng::Rect r = eng::screenRectOf(o);
-    float angle = o.localEuler.z;
+    float angle = o.localEuler.get().z;
     auto* slider = o.getComponent<eng::Slider>();
     if (slider && slider->enabled) {
       float span = slider->maxValue - slider->minValue;

@@ -65,6 +65,9 @@ void Manager::RayControl() {
   if (!gc || !cam) return;
   eng::Ray ray = cam->screenPointToRay(in.pointer);
 
+  // A match taken off the board while the press was held (a shuffle hides the old board and
+  // puts others in its cells) is out of play: the release turns nothing and spends nothing.
+  if (in.released && mainMatch && Retired(*gc, *mainMatch)) mainMatch.reset();
   if (in.released && mainMatch) {
     Match* m = mainMatch.get();
     // A match still turning, burning or locked ignores the release; so does the whole frame.
@@ -93,6 +96,15 @@ void Manager::RayControl() {
       mainMatch = matchOf(hit->object);
     }
   }
+}
+
+bool Manager::Retired(const GridController& gc, const Match& m) {
+  if (!m.object().activeInHierarchy()) return true;
+  const int g = m.gridNumber;
+  if (g < 0 || g >= static_cast<int>(gc.gridBoxList.size())) return true;
+  const GridBox* cell = gc.gridBoxList[static_cast<std::size_t>(g)].get();
+  // A match still dropping in is not yet its cell's active match; another match is.
+  return !cell || (cell->activeMatch && cell->activeMatch.get() != &m);
 }
 
 void Manager::TurnEnd(Match* m) {

@@ -30,6 +30,8 @@ class Manager : public eng::Component {
   void RayControl();
   void Win_FailControl();
   void TurnEnd(Match* m);
+  // True for a match that is hidden or no longer the active match of its cell.
+  static bool Retired(const GridController& gc, const Match& m);
 };
 
 }  // namespace mf

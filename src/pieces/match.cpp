@@ -59,10 +59,14 @@ MatchPoint* Match::ContactRay(int i) const {
   MatchPoint* p = matchPointList[static_cast<std::size_t>(i)].get();
   GridController* gc = Board();
   if (!p || !gc) return nullptr;
-  const eng::Object& po = p->object();
-  auto hit = world().raycast(po.position(), po.forward(), gc->rayLenght, gc->pointMask);
-  if (!hit) return nullptr;
-  MatchPoint* q = hit->object->getComponent<MatchPoint>();
+  if (contactMemos_.size() < matchPointList.size()) contactMemos_.resize(matchPointList.size());
+  ContactMemo& cm = contactMemos_[static_cast<std::size_t>(i)];
+  auto hit = world().raycastFrom(p->object(), gc->rayLenght, gc->pointMask, cm.ray);
+  if (cm.readAt != cm.ray.casts) {
+    cm.readAt = cm.ray.casts;
+    cm.point = hit ? hit->object->getComponent<MatchPoint>() : nullptr;
+  }
+  MatchPoint* q = cm.point;
   if (!q || !q->mainMatch) return nullptr;
   return q;
 }
@@ -110,12 +114,35 @@ void Match::ShowIndicator(std::size_t i, bool shown) {
 }
 
 void Match::CenterControl() {
-  for (int i = 2; i < static_cast<int>(matchPointList.size()); ++i) {
-    MatchPoint* q = ContactRay(i);
-    Match* m = q ? q->mainMatch.get() : nullptr;
-    bool shown = m && !DirectionControl(*m) && !m->rotating && m->colorNumber == colorNumber;
-    ShowIndicator(static_cast<std::size_t>(i), shown);
-  }
+  for (int i = 2; i < static_cast<int>(matchPointList.size()); ++i)
+    ShowIndicator(static_cast<std::size_t>(i), IndicatorAnswer(i));
+}
+
+bool Match::IndicatorAnswer(int i) {
+  MatchPoint* q = ContactRay(i);
+  Match* m = q ? q->mainMatch.get() : nullptr;
+  if (!m) return false;
+  ContactMemo& cm = contactMemos_[static_cast<std::size_t>(i)];
+  if (cm.answerKnown && cm.answerAt == cm.ray.casts && cm.with == m &&
+      cm.withColour == m->colorNumber && cm.withRotating == m->rotating &&
+      cm.ownColour == colorNumber)
+    return cm.answer;
+  bool shown = !DirectionControl(*m) && !m->rotating && m->colorNumber == colorNumber;
+  // The answer is kept only when both points lie under their matches: then a turn of either
+  // match moves its point, and the ray is cast again.
+  auto under = [](const eng::Object* o, const eng::Object& root) {
+    while (o && o != &root) o = o->parent();
+    return o != nullptr;
+  };
+  const MatchPoint* own = matchPointList[static_cast<std::size_t>(i)].get();
+  cm.answerKnown = own && under(&own->object(), object()) && under(&q->object(), m->object());
+  cm.answer = shown;
+  cm.answerAt = cm.ray.casts;
+  cm.with = m;
+  cm.withColour = m->colorNumber;
+  cm.withRotating = m->rotating;
+  cm.ownColour = colorNumber;
+  return shown;
 }
 
 void Match::SetColor(int colour, eng::MaterialPtr sideMaterial, eng::MaterialPtr frontMaterial) {

@@ -92,7 +92,25 @@ class Match : public eng::Component {
   void Removed();
   void ShowIndicator(std::size_t i, bool shown);
   GridController* Board() const;  // gridController, or the running board before start-up
+  bool IndicatorAnswer(int i);    // what CenterControl shows at centre point i
   bool missingDirectionLogged_ = false;
+
+  // What the contact ray of each point met, kept while nothing near it changed.
+  struct ContactMemo {
+    eng::RayMemo ray;
+    std::uint64_t readAt = 0;  // ray.casts when `point` was read from the hit
+    MatchPoint* point = nullptr;
+    // The indicator answer and what it was worked out from; the match's turn moves its
+    // contact points, so a turn of either match casts the ray again.
+    bool answerKnown = false;
+    bool answer = false;
+    std::uint64_t answerAt = 0;  // ray.casts
+    const Match* with = nullptr;
+    int withColour = 0;
+    bool withRotating = false;
+    int ownColour = 0;
+  };
+  mutable std::vector<ContactMemo> contactMemos_;
 };
 
 }  // namespace mf

@@ -352,6 +352,58 @@ TEST(RemoteOverrideLog, NamesTheMissingRow) {
             log.end());
 }
 
+// A remote row that breaks a rule the level loader enforces on a file is ignored as a whole,
+// with one line naming the row, the key and the fault; the scene's mission plays unchanged.
+TEST(RemoteOverrideLog, RowsBreakingALevelFileRuleAreIgnoredWhole) {
+  const auto row = [](const std::string& moves, const std::string& colours,
+                      const std::string& targets) {
+    return R"({"levelDatas":[{"level":1,"moveCount":)" + moves + R"(,"colorCount":)" + colours +
+           R"(,"matchTargets":[)" + targets + "]}]}";
+  };
+  const std::string one = R"({"colorNumber":1,"goal":5})";
+  const struct {
+    std::string remote;
+    std::string line;
+  } cases[] = {
+      {row("-5", "3", one), "levelDatas[0].moveCount: must not be negative"},
+      {row("9", "0", one), "levelDatas[0].colorCount: 0 is outside 1 to the palette size 6"},
+      {row("9", "-3", one), "levelDatas[0].colorCount: -3 is outside 1 to the palette size 6"},
+      {row("9", "40", one), "levelDatas[0].colorCount: 40 is outside 1 to the palette size 6"},
+      {row("9", "99", one), "levelDatas[0].colorCount: 99 is outside 1 to the palette size 6"},
+      {row("9", "3", R"({"colorNumber":9,"goal":5})"),
+       "levelDatas[0].matchTargets[0].colorNumber: colour 9 is outside the palette (0 to 5)"},
+      {row("9", "3", one + R"(,{"colorNumber":77,"goal":5})"),
+       "levelDatas[0].matchTargets[1].colorNumber: colour 77 is outside the palette (0 to 5)"},
+      {row("9", "3", R"({"colorNumber":-1,"goal":5})"),
+       "levelDatas[0].matchTargets[0].colorNumber: colour -1 is outside the palette (0 to 5)"},
+      {row("9", "3", one + "," + one + "," + one + "," + one + "," + one),
+       "levelDatas[0].matchTargets: 5 goals are more than the 4 goal widgets"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.remote);
+    TestGame g(quietLevel(2));
+    g.s.remote.setString("LevelDataSettings", c.remote);
+    g.start(2);
+    const auto& log = g.world().logLines();
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& l) {
+                              return l.rfind("LevelDataSettings ignored: ", 0) == 0;
+                            }),
+              1);
+    EXPECT_NE(std::find(log.begin(), log.end(), "LevelDataSettings ignored: " + c.line), log.end());
+    EXPECT_EQ(g.grid().moveCount, 20);
+    EXPECT_EQ(g.grid().maxColorCount, 3);
+    EXPECT_TRUE(sameGoals(g.grid().missionList[0].matchGoals, {{0, 10}}));
+    EXPECT_EQ(std::count(log.begin(), log.end(), "  !!!!!! PROBLEM"), 0);
+  }
+  // Four targets fill the four widgets exactly and are taken.
+  TestGame g(quietLevel(2));
+  g.s.remote.setString("LevelDataSettings", row("9", "3", one + "," + one + "," + one + "," + one));
+  g.start(2);
+  EXPECT_EQ(g.grid().missionList[0].matchGoals.size(), 4u);
+  EXPECT_EQ(g.grid().moveCount, 9);
+}
+
 // ---------------------------------------------------------------- goal widgets
 
 struct GoalCase {

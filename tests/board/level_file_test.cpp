@@ -277,6 +277,47 @@ TEST_F(LevelFiles, BrokenJsonNamesTheFileLineAndColumn) {
   EXPECT_NE(r.error().message.find("column"), std::string::npos) << r.error().toString();
 }
 
+TEST(PrintableText, EscapesInvalidUtf8AndControlCharacters) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"plain 002.json", "plain 002.json"},
+      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x94\xA5", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x94\xA5"},
+      {"\xFF\xFE", "\\xFF\\xFE"},
+      {"cut \xC3", "cut \\xC3"},
+      {"\xC2"
+       "A",
+       "\\xC2"
+       "A"},
+      {"overlong \xC0\xAF", "overlong \\xC0\\xAF"},
+      {"surrogate \xED\xA0\x80", "surrogate \\xED\\xA0\\x80"},
+      {"\x1B[2J bell\a tab\t del\x7F", "\\x1B[2J bell\\x07 tab\\x09 del\\x7F"},
+      {"c1 \xC2\x9B", "c1 \\xC2\\x9B"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(printableText(c.in), c.out) << c.out;
+}
+
+TEST_F(LevelFiles, ErrorsNeverEchoRawBytesOfTheFile) {
+  const struct {
+    const char* name;
+    std::string text;
+    const char* shows;
+  } cases[] = {
+      {"bad_utf8.json", "{\"rows\": 2, \"\xFF\x1B[31m\": 1}", "\\xFF"},
+      {"control_key.json", "{\"rows\": 2, \"\\u001b[2J\": 1}", "\\x1B[2J"},
+  };
+  for (const auto& c : cases) {
+    Expected<LevelFile> r = loadLevelFile(write(c.name, c.text));
+    ASSERT_FALSE(r.ok()) << c.name;
+    const std::string line = r.error().toString();
+    EXPECT_NE(line.find(c.shows), std::string::npos) << line;
+    for (char ch : line) {
+      EXPECT_NE(ch, '\x1B') << line;
+      EXPECT_NE(ch, '\xFF') << line;
+    }
+  }
+}
+
 TEST_F(LevelFiles, UntrustedLimitsRefuseTheFile) {
   const struct {
     const char* name;

@@ -167,7 +167,7 @@ TEST_F(WorldTest, TweenDelayEaseLoopAndDiesWithTarget) {
   auto loop = world.tweenRotate(s, {0, 0, 360}, 1).setEase(eng::Ease::Linear).setLoops(-1);
   for (int i = 0; i < 150; ++i) frame();
   EXPECT_TRUE(loop.active());
-  EXPECT_NEAR(s->localEuler.z, 180, 1);
+  EXPECT_NEAR(s->localEuler.get().z, 180, 1);
   bool called = false;
   world.tweenScale(s, {0, 0, 0}, 1).onComplete([&] { called = true; });
   world.destroy(s);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,22 @@ TEST(GameManagerWin, KeyTwicePaysTwiceAndAdvancesTwice) {
   EXPECT_EQ(storedInt(g, "LevelNumber"), 5);
   EXPECT_EQ(storedInt(g, "LevelIndex"), 4);
   EXPECT_EQ(g.ui().gainTxt->text, UIManager::AmountText(afterTwo - afterOne));
+}
+
+// Counters at the top of their 32-bit range stay there on a win instead of overflowing.
+TEST(GameManagerWin, CountersAtTheirLargestValueStayThere) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  TestGame g(quietLevel());
+  g.s.store.setInt("LEVEL", kMax);
+  g.s.store.setInt("LevelNumber", kMax);
+  g.s.store.setInt("LevelIndex", kMax);
+  g.start(2);
+  EXPECT_EQ(g.ui().lvlTxt->text, "LEVEL 2147483647");
+  g.key(eng::Key::K);
+  EXPECT_EQ(storedInt(g, "LEVEL"), kMax);
+  EXPECT_EQ(storedInt(g, "LevelNumber"), kMax);
+  EXPECT_EQ(storedInt(g, "LevelIndex"), kMax);
+  EXPECT_EQ(g.gm().currentLvl, kMax);
 }
 
 TEST(GameManagerWin, RewardStaysWithinTwelveToEighteenAcrossSeeds) {

@@ -106,9 +106,9 @@ TEST(UIManagerStart, ShineTurnsAWholeTurnEverySixSeconds) {
   g.start(2);
   eng::Object* shine = g.ui().shineImg.get();
   g.seconds(3);
-  EXPECT_NEAR(shine->localEuler.z, 180, 4);
+  EXPECT_NEAR(shine->localEuler.get().z, 180, 4);
   g.seconds(3.5);
-  EXPECT_NEAR(shine->localEuler.z, 30, 4) << "each loop starts again from 0";
+  EXPECT_NEAR(shine->localEuler.get().z, 30, 4) << "each loop starts again from 0";
 }
 
 // ---------------------------------------------------------------- switches
@@ -290,6 +290,38 @@ TEST(UIManagerFlow, RetryAndRestartReloadTheSameSceneAndRepeatTheStartedEvent) {
     EXPECT_EQ(e.params, (eng::AnalyticsParams{{"original_level_id", 3}}));
   }
   EXPECT_EQ(g.ui().lvlTxt->text, "LEVEL 2");
+}
+
+// Between a win and its panel the stored counters have already moved on: a restart or retry
+// then goes on as the next button does, so the won level is reported and no scene is skipped.
+TEST(UIManagerFlow, RestartOfAWonLevelGoesOnAsTheNextButtonDoes) {
+  for (const char* button : {"resetBtn", "rtBtn"}) {
+    SCOPED_TRACE(button);
+    TestGame g = buildOf(3);  // scenes 2, 3, 4
+    g.start(2);
+    g.key(eng::Key::K);
+    g.seconds(0.5);  // the win panel is not up yet
+    ASSERT_FALSE(g.ui().winPanel->activeSelf());
+    (std::string(button) == "resetBtn" ? g.ui().resetBtn : g.ui().rtBtn)->click();
+    g.frames(2);
+    EXPECT_EQ(g.world().sceneIndex(), 3);
+    EXPECT_EQ(g.ui().lvlTxt->text, "LEVEL 2");
+    auto completed = eventsOf(g, "completed");
+    ASSERT_EQ(completed.size(), 1u);
+    EXPECT_EQ(completed[0].level, 1);
+    EXPECT_EQ(completed[0].params, (eng::AnalyticsParams{{"original_level_id", 2}}));
+    auto started = eventsOf(g, "started");
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_EQ(started[1].level, 2);
+    EXPECT_EQ(started[1].params, (eng::AnalyticsParams{{"original_level_id", 3}}));
+    // The next win goes on to the scene after, not past it.
+    g.key(eng::Key::K);
+    g.seconds(2.1);
+    g.ui().nextBtn->click();
+    g.frames(2);
+    EXPECT_EQ(g.world().sceneIndex(), 4);
+    EXPECT_EQ(g.ui().lvlTxt->text, "LEVEL 3");
+  }
 }
 
 // ---------------------------------------------------------------- text and hint

@@ -52,9 +52,9 @@ void runRows(const std::vector<PatternRow>& rows) {
       b.gc->CheckColor(kNew, kCandidate, fresh);
       ASSERT_EQ(b.logSince(logFrom), r.labels) << r.name;
       ASSERT_EQ(b.random.draws() - drawsFrom, static_cast<std::uint64_t>(r.draws)) << r.name;
-      EXPECT_EQ(fresh->localEuler.x, 0) << r.name;
-      EXPECT_EQ(fresh->localEuler.z, 0) << r.name;
-      angles.insert(fresh->localEuler.y);
+      EXPECT_EQ(fresh->localEuler.get().x, 0) << r.name;
+      EXPECT_EQ(fresh->localEuler.get().z, 0) << r.name;
+      angles.insert(fresh->localEuler.get().y);
       // The check turns only the new match and leaves every cell as it found it.
       EXPECT_FALSE(b.cell(kNew).match) << r.name;
     }

@@ -177,7 +177,8 @@ TEST(PositionControl, DropFromTwentyToTwelveTakesPointTwoSecondsAfterItsDelay) {
     HandBoard b(2);
     b.fill();
     for (int g : r.empty) b.burnOut(g);
-    b.cell(1).object().localPosition.z = 12;
+    eng::Object& cell = b.cell(1).object();
+    cell.localPosition = {cell.localPosition.get().x, cell.localPosition.get().y, 12};
     b.gc->PositionControl();
     double t = landingTime(b, 1);
     EXPECT_GE(t, 0.2 + r.delay - 0.005) << r.name;
@@ -239,7 +240,7 @@ TEST(AddNewMatch, ColoursEachNewMatchWithItsMaterialsAndATurnOfAQuarter) {
   for (std::size_t k = before; k < b.gc->sceneMatchList.size(); ++k) {
     Match* m = b.gc->sceneMatchList[k].get();
     EXPECT_TRUE(b.gc->ControlColorList(m->colorNumber)) << "colour " << m->colorNumber;
-    const float y = m->object().localEuler.y;
+    const float y = m->object().localEuler.get().y;
     EXPECT_TRUE(y == 0 || y == 90 || y == 180 || y == 270) << y;
   }
   for (const std::string& line : b.world->logLines()) EXPECT_NE(line, "  !!!!!! PROBLEM");

@@ -43,6 +43,32 @@ void expectStartingLayout(test::TestGame& g) {
   }
 }
 
+// A press held through a shuffle: the picked match is hidden and its cell holds another one,
+// so the release turns nothing and spends no move.
+TEST(ShuffleScene, AReleaseAfterTheShuffleLeavesTheRetiredMatchAlone) {
+  test::TestGame g(noMoveLevel());
+  g.start();
+  g.frames(99 - g.frameCount());
+  Match* old = g.activeAt(5);
+  const float angle = old->YAngle();
+  g.press(5);  // frame 100: picked, held
+  ASSERT_EQ(g.manager().mainMatch.get(), old);
+  g.frames(1);  // frame 101: the shuffle hides it
+  ASSERT_TRUE(g.grid().shuffle);
+  g.seconds(0.5);
+  ASSERT_FALSE(g.grid().shuffle);
+  Match* shown = g.activeAt(5);
+  ASSERT_NE(shown, old);
+  g.release();
+  g.seconds(0.5);
+  EXPECT_EQ(g.grid().moveCount, 20);
+  EXPECT_FALSE(old->rotating || old->controlOn || old->burn);
+  EXPECT_EQ(old->YAngle(), angle);
+  EXPECT_FALSE(old->object().activeSelf());
+  EXPECT_EQ(g.activeAt(5), shown);
+  EXPECT_FALSE(g.manager().isInvoking("Win_FailControl"));
+}
+
 TEST(ShuffleScene, FullBoardWithoutAMoveIsShuffledAtFrame101AndRestoresTheStart) {
   test::TestGame g(noMoveLevel());
   g.start();

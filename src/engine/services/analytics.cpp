@@ -1,6 +1,10 @@
 // Analytics: the recording double and the JSON-lines file sink.
 #include "engine/services/analytics.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <nlohmann/json.hpp>
@@ -47,8 +51,28 @@ std::unique_ptr<JsonLinesAnalytics> JsonLinesAnalytics::open(const std::filesyst
   std::unique_ptr<JsonLinesAnalytics> a(new JsonLinesAnalytics(file, std::move(warn)));
   std::error_code ec;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-  a->out_ = std::fopen(file.c_str(), "a");
-  if (!a->out_) a->fail(std::string("cannot open it (") + std::strerror(errno) + ")");
+  // Non-blocking, so that a FIFO in the log's place cannot hang the start in open(); anything
+  // but a regular file turns the analytics off with the one warning line.
+  struct stat st {};
+  if (::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    a->fail("it is not a regular file");
+    return a;
+  }
+  const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+  if (fd < 0) {
+    a->fail(std::string("cannot open it (") + std::strerror(errno) + ")");
+    return a;
+  }
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    a->fail("it is not a regular file");
+    return a;
+  }
+  a->out_ = ::fdopen(fd, "a");
+  if (!a->out_) {
+    a->fail(std::string("cannot open it (") + std::strerror(errno) + ")");
+    ::close(fd);
+  }
   return a;
 }
 

@@ -250,15 +250,21 @@ namespace {
 enum class ReadResult { Ok, Missing, Failed };
 
 ReadResult readWhole(const fs::path& p, std::string& out, std::string& err) {
-  int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that a FIFO or a device in the file's place cannot hang the start in
+  // open(); anything but a regular file is then refused like a damaged one.
+  int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return ReadResult::Missing;
     err = std::string("cannot be opened (") + std::strerror(errno) + ")";
     return ReadResult::Failed;
   }
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-      static_cast<std::uint64_t>(st.st_size) > kMaxStoreBytes) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    err = "it is not a regular file";
+    return ReadResult::Failed;
+  }
+  if (static_cast<std::uint64_t>(st.st_size) > kMaxStoreBytes) {
     ::close(fd);
     err = "the file is too large (" + std::to_string(st.st_size) + " bytes)";
     return ReadResult::Failed;
@@ -287,7 +293,10 @@ ReadResult readWhole(const fs::path& p, std::string& out, std::string& err) {
 
 // Writes the file completely and fsyncs it; empty on success, else the failure.
 std::string writeDurable(const fs::path& p, std::string_view text) {
-  int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // The temporary is ours: whatever stands under its name (a stale file, a FIFO that would
+  // block the open) is replaced by a fresh regular file.
+  ::unlink(p.c_str());
+  int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) return "cannot create " + p.string() + " (" + std::strerror(errno) + ")";
   std::size_t done = 0;
   while (done < text.size()) {
@@ -355,6 +364,29 @@ fs::path FileStore::backupPath() const {
 }
 
 void FileStore::load() {
+  loadValues();
+  dropNonFinite();
+}
+
+// No value the game stores is ever NaN or infinite; one read from the file (edited, or
+// written by a faulty build) would show as "nan" or "inf" and poison every sum it enters, so
+// it is treated as absent and reads as its default.
+void FileStore::dropNonFinite() {
+  std::string keys;
+  for (auto it = values_.floats.begin(); it != values_.floats.end();) {
+    if (std::isfinite(it->second)) {
+      ++it;
+      continue;
+    }
+    keys += std::string(keys.empty() ? "" : ", ") + it->first;
+    it = values_.floats.erase(it);
+  }
+  if (!keys.empty())
+    warn_("settings: " + file_.string() + ": " + keys +
+          " not a finite number; read as absent (the default)");
+}
+
+void FileStore::loadValues() {
   const fs::path bak = backupPath();
   std::string text, err;
   ReadResult main = readWhole(file_, text, err);

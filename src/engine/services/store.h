@@ -126,6 +126,8 @@ class FileStore : public IStore {
  private:
   FileStore(std::filesystem::path file, Warn warn);
   void load();
+  void loadValues();
+  void dropNonFinite();
   void changed();
   bool save();
   void warnOnce(const std::string& line);

@@ -88,6 +88,22 @@ TEST(JsonLinesAnalytics, WriteFailuresWarnOnceAndNeverThrow) {
   }
 }
 
+// A FIFO in the log's place would block open() for ever: analytics are off, said once.
+TEST(JsonLinesAnalytics, AFifoInPlaceOfTheLogTurnsThemOffWithoutAHang) {
+  test::TempDir dir;
+  std::vector<std::string> warned;
+  std::unique_ptr<JsonLinesAnalytics> a;
+  ASSERT_TRUE(test::returnsDespiteFifo(dir / "analytics.jsonl", [&] {
+    a = JsonLinesAnalytics::open(dir / "analytics.jsonl",
+                                 [&](const std::string& l) { warned.push_back(l); });
+  }));
+  a->levelStarted(1, {});
+  EXPECT_EQ(a->written(), 0);
+  EXPECT_EQ(a->dropped(), 1);
+  ASSERT_EQ(warned.size(), 1u);
+  EXPECT_NE(warned[0].find("not a regular file"), std::string::npos) << warned[0];
+}
+
 TEST(RecordingAnalytics, KeepsEveryEventInOrder) {
   RecordingAnalytics a;
   a.levelStarted(2, {{"original_level_id", 2}});

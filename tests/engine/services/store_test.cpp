@@ -295,6 +295,43 @@ TEST(FileStoreLoad, MissingFileIsAFreshInstallUnlessABackupRemains) {
   }
 }
 
+// A FIFO in the file's place would block open() for ever: it is treated as a damaged file.
+TEST(FileStoreLoad, AFifoInPlaceOfTheFileIsDamageNotAHang) {
+  TempDir dir;
+  writeBytes(dir / "settings.store.bak", encodeStore(kBackup));
+  WarnLog warn;
+  std::unique_ptr<FileStore> s;
+  ASSERT_TRUE(test::returnsDespiteFifo(
+      dir / "settings.store", [&] { s = FileStore::open(dir / "settings.store", warn.fn()); }));
+  EXPECT_TRUE(valuesOf(*s) == kBackup);
+  ASSERT_EQ(warn.lines.size(), 1u);
+  EXPECT_NE(warn.lines[0].find("is bad (it is not a regular file)"), std::string::npos)
+      << warn.lines[0];
+  EXPECT_NE(warn.lines[0].find("loaded the backup"), std::string::npos) << warn.lines[0];
+  EXPECT_TRUE(std::filesystem::is_fifo(dir / "settings.store.bad-1"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "settings.store"));
+}
+
+// A stored float that is NaN or infinite reads as absent, with one warning line naming it.
+TEST(FileStoreLoad, NonFiniteFloatsReadAsAbsent) {
+  TempDir dir;
+  StoreValues stored{{{"LEVEL", 3}},
+                     {{"Player_Money", std::numeric_limits<float>::quiet_NaN()},
+                      {"Other", -std::numeric_limits<float>::infinity()},
+                      {"Kept", 2.5f}}};
+  writeBytes(dir / "settings.store", encodeStore(stored));
+  WarnLog warn;
+  auto s = FileStore::open(dir / "settings.store", warn.fn());
+  EXPECT_FALSE(s->hasKey("Player_Money"));
+  EXPECT_EQ(s->getFloat("Player_Money", 0), 0.0f);
+  EXPECT_FALSE(s->hasKey("Other"));
+  EXPECT_EQ(s->getFloat("Kept", 0), 2.5f);
+  EXPECT_EQ(s->getInt("LEVEL", 1), 3);
+  ASSERT_EQ(warn.lines.size(), 1u);
+  EXPECT_NE(warn.lines[0].find("Other, Player_Money not a finite number"), std::string::npos)
+      << warn.lines[0];
+}
+
 TEST(FileStoreLoad, BadFileAndBadBackupAreBothKeptAsideAndDefaultsUsed) {
   TempDir dir;
   writeBytes(dir / "settings.store", "garbage");

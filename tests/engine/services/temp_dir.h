@@ -1,9 +1,15 @@
 // A fresh scratch folder per test, removed with everything in it when the test ends.
 #pragma once
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -38,6 +44,19 @@ inline void writeBytes(const std::filesystem::path& p, std::string_view bytes) {
 inline std::string readBytes(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Makes a FIFO at `p` and runs `fn`; true when it returned within a few seconds. A call that
+// blocked on the FIFO is released (the FIFO opened at both ends) so the test fails, not hangs.
+template <class F>
+bool returnsDespiteFifo(const std::filesystem::path& p, F fn) {
+  if (::mkfifo(p.c_str(), 0644) != 0) return false;
+  auto done = std::async(std::launch::async, fn);
+  if (done.wait_for(std::chrono::seconds(5)) == std::future_status::ready) return true;
+  const int fd = ::open(p.c_str(), O_RDWR | O_NONBLOCK);
+  done.wait();
+  if (fd >= 0) ::close(fd);
+  return false;
 }
 
 }  // namespace eng::test
