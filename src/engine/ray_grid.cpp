@@ -3,6 +3,7 @@
 #include "engine/ray_grid.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace eng {
@@ -222,8 +223,9 @@ std::optional<RayHit> RayGrid::raycast(Vec3 origin, Vec3 dir, float maxDistance,
 
 bool RayGrid::unchanged(const RayMemo& memo) const {
   if (memo.stamp == 0) return false;
-  for (int l = 0; l < 32; ++l) {
-    if (!(memo.mask & layerBit(l)) || !layers_[static_cast<std::size_t>(l)]) continue;
+  for (LayerMask m = memo.mask; m; m &= m - 1) {
+    const int l = std::countr_zero(m);
+    if (!layers_[static_cast<std::size_t>(l)]) continue;
     const Layer& L = *layers_[static_cast<std::size_t>(l)];
     if (L.overflowStamp > memo.stamp) return false;
     int x0 = std::max(memo.cx0, L.x0), x1 = std::min(memo.cx1, L.x0 + L.nx - 1);

@@ -57,12 +57,30 @@ void App::syncWindow() {
   input_.setWindow(ww, wh, device_.screenWidth(), device_.screenHeight());
 }
 
-void App::drawFrame(const eng::World& world) {
-  if (!renderer_) return;
+bool App::render(const eng::World& world, bool force) {
+  if (!renderer_) return false;
   platform_->makeCurrent();
   int dw = 0, dh = 0;
   platform_->drawableSize(dw, dh);
-  renderer_->draw(world, dw, dh);
+  if (!renderer_->prepare(world, dw, dh) && !force) return false;
+  renderer_->submit();
+  return true;
+}
+
+void App::show() {
+  platform_->swap();
+  limitFramesInFlight();
+}
+
+void App::drawFrame(const eng::World& world) {
+  render(world, true);
+}
+
+bool App::present(const eng::World& world) {
+  if (!render(world, redraw_)) return false;
+  redraw_ = false;
+  show();
+  return true;
 }
 
 PixelImage App::readPixels() {
@@ -149,15 +167,17 @@ bool App::frame(eng::World& world) {
   for (int i = 0; i < steps; ++i) step(world);
   // Without a step the world is as it was drawn last time: the shown frame stands.
   if (steps == 0 && !redraw_) return true;
-  redraw_ = false;
+  if (!fixed) {
+    present(world);
+    return true;
+  }
   drawFrame(world);
-  if (fixed && frames_ >= options_.frames) {
+  if (frames_ >= options_.frames) {
     if (!options_.screenshot.empty() && !saveScreenshot(options_.screenshot)) code_ = 1;
     over_ = true;
     return false;
   }
-  platform_->swap();
-  limitFramesInFlight();
+  show();
   return true;
 }
 

@@ -53,8 +53,9 @@ class App {
   // not be opened (the message is in lastError()).
   int run(eng::World& world);
   // One pass of the loop: the events since the last pass, the fixed 1/60 s steps now due (one
-  // per pass in a --frames run, none while paused), and, when a step ran, a drawn and shown
-  // frame. False once the loop is over: quit, or the last frame of a --frames run (whose
+  // per pass in a --frames run, none while paused), and, when a step ran and the picture
+  // changed, a drawn and shown frame (a --frames run draws every frame). False once the loop is
+  // over: quit, or the last frame of a --frames run (whose
   // screenshot has then been written).
   bool frame(eng::World& world);
   // Ends the loop: calls onQuit (once) and returns run()'s exit code.
@@ -64,6 +65,9 @@ class App {
 
   // Draws the world once without stepping it (tests, previews).
   void drawFrame(const eng::World& world);
+  // Draws the world and shows it (swap) unless its picture equals the frame drawn last, which
+  // then stays on screen; returns whether it drew. The loop shows every stepped frame this way.
+  bool present(const eng::World& world);
   PixelImage readPixels();
   bool saveScreenshot(const std::string& path);
   const std::string& lastError() const { return error_; }
@@ -76,6 +80,9 @@ class App {
 
  private:
   void syncWindow();
+  // Prepares the frame and draws it when it changed or when forced; returns whether it drew.
+  bool render(const eng::World& world, bool force);
+  void show();
   // Waits until the frame before the one just submitted has been drawn: at most one frame is
   // queued in the driver, so a slow rasteriser cannot pile up frames (and their memory).
   void limitFramesInFlight();

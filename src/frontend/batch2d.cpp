@@ -1,7 +1,9 @@
-// The shape shader and its batch: six vertices per quad, flushed on texture or blend change.
+// The shape shader and its batch: six vertices per quad, a new run on texture or blend change.
 #include "frontend/batch2d.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "frontend/shader.h"
 
@@ -138,12 +140,25 @@ void Batch2D::destroy() {
 }
 
 void Batch2D::begin(float deviceWidth, float deviceHeight, float pixelSize) {
+  last_[0] = width_;
+  last_[1] = height_;
+  last_[2] = px_;
   width_ = deviceWidth > 0 ? deviceWidth : 1;
   height_ = deviceHeight > 0 ? deviceHeight : 1;
   px_ = pixelSize > 0 ? pixelSize : 1;
+  std::swap(verts_, lastVerts_);
+  std::swap(runs_, lastRuns_);
   verts_.clear();
+  runs_.clear();
+  runStart_ = 0;
+  uploaded_ = false;
   texture_ = 0;
-  quads_ = 0;
+  quads_ = draws_ = 0;
+}
+
+bool Batch2D::sameAsLast() const {
+  return width_ == last_[0] && height_ == last_[1] && px_ == last_[2] && runs_ == lastRuns_ &&
+         verts_ == lastVerts_;
 }
 
 void Batch2D::setBlend(Blend b) {
@@ -158,8 +173,12 @@ void Batch2D::add(const Quad2D& q) {
     texture_ = q.texture;
   }
   ++quads_;
+  append(verts_, q, px_);
+}
+
+void Batch2D::append(std::vector<float>& out, const Quad2D& q, float px) {
   // The geometry reaches past the shape by its blur and a pixel, so soft edges are not cut.
-  float margin = q.soft + 2 * px_;
+  float margin = q.soft + 2 * px;
   float ex = q.half.x + margin, ey = q.half.y + margin;
   if (q.shape == Shape::Texture) ex = q.half.x, ey = q.half.y;
   float s = std::sin(q.angle * eng::kDegToRad), c = std::cos(q.angle * eng::kDegToRad);
@@ -187,32 +206,73 @@ void Batch2D::add(const Quad2D& q) {
                                           q.extra,
                                           u,
                                           v};
-    verts_.insert(verts_.end(), data, data + kFloatsPerVertex);
+    out.insert(out.end(), data, data + kFloatsPerVertex);
   };
   for (int i : {0, 1, 2, 0, 2, 3}) vertex(i);
 }
 
 void Batch2D::flush() {
-  if (!gl_ || verts_.empty()) return;
+  int end = static_cast<int>(verts_.size() / kFloatsPerVertex);
+  if (end == runStart_) return;
+  runs_.push_back({runStart_, end - runStart_, texture_, blend_});
+  runStart_ = end;
+}
+
+void Batch2D::useProgram(float width, float height, float px) {
   Gl& gl = *gl_;
   gl.glUseProgram(program_);
-  gl.glUniform2f(uScreen_, width_, height_);
-  gl.glUniform1f(uPx_, px_);
+  gl.glUniform2f(uScreen_, width, height);
+  gl.glUniform1f(uPx_, px);
   gl.glUniform1i(uTex_, 0);
   gl.glActiveTexture(GL_TEXTURE0);
-  gl.glBindTexture(GL_TEXTURE_2D, texture_ ? texture_ : white_);
   gl.glEnable(GL_BLEND);
-  if (blend_ == Blend::Additive)
+  gl.glBindVertexArray(vao_);
+  gl.glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+}
+
+void Batch2D::setState(unsigned texture, Blend blend) {
+  Gl& gl = *gl_;
+  gl.glBindTexture(GL_TEXTURE_2D, texture ? texture : white_);
+  if (blend == Blend::Additive)
     gl.glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
   else
     gl.glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  gl.glBindVertexArray(vao_);
-  gl.glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  gl.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts_.size() * sizeof(float)),
-                  verts_.data(), GL_STREAM_DRAW);
-  gl.glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts_.size() / kFloatsPerVertex));
+}
+
+void Batch2D::draw(int from, int to) {
+  if (!gl_) return;
+  to = std::min(to, runCount());
+  if (from >= to) return;
+  Gl& gl = *gl_;
+  useProgram(width_, height_, px_);
+  if (!uploaded_) {
+    gl.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts_.size() * sizeof(float)),
+                    verts_.data(), GL_STREAM_DRAW);
+    uploaded_ = true;
+  }
+  for (int i = from; i < to; ++i) {
+    const Run& r = runs_[static_cast<std::size_t>(i)];
+    setState(r.texture, r.blend);
+    gl.glDrawArrays(GL_TRIANGLES, r.first, r.count);
+    ++draws_;
+  }
   gl.glBindVertexArray(0);
-  verts_.clear();
+}
+
+void Batch2D::drawNow(const std::vector<Quad2D>& quads, float deviceWidth, float deviceHeight,
+                      float pixelSize) {
+  if (!gl_ || quads.empty()) return;
+  Gl& gl = *gl_;
+  float px = pixelSize > 0 ? pixelSize : 1;
+  std::vector<float> v;
+  for (const Quad2D& q : quads) append(v, q, px);
+  useProgram(deviceWidth, deviceHeight, px);
+  setState(0, Blend::Alpha);
+  gl.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(),
+                  GL_STREAM_DRAW);
+  uploaded_ = false;  // the buffer no longer holds the recorded frame
+  gl.glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size() / kFloatsPerVertex));
+  gl.glBindVertexArray(0);
 }
 
 }  // namespace fe

@@ -9,29 +9,57 @@
 
 namespace fe {
 
+// A frame's shapes are recorded first and drawn afterwards: add() collects vertices, flush()
+// closes a run (one draw call), a new run starts on a change of texture or blend. draw() then
+// uploads the frame's vertices once and draws a range of runs, so the caller can put other
+// drawing between them. What was drawn is kept, so the next frame can tell whether it would
+// draw anything different.
 class Batch2D {
  public:
   enum class Blend { Alpha, Additive };
+  struct Run {
+    int first = 0, count = 0;  // vertices
+    unsigned texture = 0;
+    Blend blend = Blend::Alpha;
+    bool operator==(const Run&) const = default;
+  };
 
   bool init(Gl& gl, std::string& error);
   void destroy();
-  // Starts a pass over a device screen of the given size; pixelSize is the device pixels per
-  // drawn pixel (for anti-aliasing widths).
+  // Starts recording a frame over a device screen of the given size; pixelSize is the device
+  // pixels per drawn pixel (for anti-aliasing widths).
   void begin(float deviceWidth, float deviceHeight, float pixelSize);
   void add(const Quad2D& q);
   void setBlend(Blend b);
+  // Closes the current run.
   void flush();
+  int runCount() const { return static_cast<int>(runs_.size()); }
   int quadCount() const { return quads_; }  // quads added since begin
+  // Draws runs [from, to) of the recorded frame (the first call of a frame uploads it).
+  void draw(int from, int to);
+  int drawCalls() const { return draws_; }  // draw calls since begin
+  // True when the recorded frame equals the one recorded before it; begin() forgets the older.
+  bool sameAsLast() const;
+  // Draws quads at once into whatever framebuffer is bound, outside any recorded frame.
+  void drawNow(const std::vector<Quad2D>& quads, float deviceWidth, float deviceHeight,
+               float pixelSize);
 
  private:
+  static void append(std::vector<float>& out, const Quad2D& q, float px);
+  void useProgram(float width, float height, float px);
+  void setState(unsigned texture, Blend blend);
   Gl* gl_ = nullptr;
   GLuint program_ = 0, vao_ = 0, vbo_ = 0, white_ = 0;
   GLint uScreen_ = -1, uPx_ = -1, uTex_ = -1;
-  std::vector<float> verts_;
+  std::vector<float> verts_, lastVerts_;
+  std::vector<Run> runs_, lastRuns_;
+  float last_[3] = {0, 0, 0};  // screen and pixel size of the frame before
+  bool uploaded_ = false;
   unsigned texture_ = 0;
   Blend blend_ = Blend::Alpha;
   float width_ = 1, height_ = 1, px_ = 1;
-  int quads_ = 0;
+  int quads_ = 0, draws_ = 0;
+  int runStart_ = 0;  // first vertex of the open run
 };
 
 }  // namespace fe

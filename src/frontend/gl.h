@@ -18,6 +18,7 @@ namespace fe {
   X(glEnable, PFNGLENABLEPROC)                                   \
   X(glDisable, PFNGLDISABLEPROC)                                 \
   X(glBlendFunc, PFNGLBLENDFUNCPROC)                             \
+  X(glCullFace, PFNGLCULLFACEPROC)                               \
   X(glBlendFuncSeparate, PFNGLBLENDFUNCSEPARATEPROC)             \
   X(glDepthFunc, PFNGLDEPTHFUNCPROC)                             \
   X(glDepthMask, PFNGLDEPTHMASKPROC)                             \
@@ -53,6 +54,17 @@ namespace fe {
   X(glUniformMatrix3fv, PFNGLUNIFORMMATRIX3FVPROC)               \
   X(glUniformMatrix4fv, PFNGLUNIFORMMATRIX4FVPROC)               \
   X(glDrawArrays, PFNGLDRAWARRAYSPROC)                           \
+  X(glDrawElementsInstanced, PFNGLDRAWELEMENTSINSTANCEDPROC)     \
+  X(glVertexAttribDivisor, PFNGLVERTEXATTRIBDIVISORPROC)         \
+  X(glBufferSubData, PFNGLBUFFERSUBDATAPROC)                     \
+  X(glGenFramebuffers, PFNGLGENFRAMEBUFFERSPROC)                 \
+  X(glDeleteFramebuffers, PFNGLDELETEFRAMEBUFFERSPROC)           \
+  X(glBindFramebuffer, PFNGLBINDFRAMEBUFFERPROC)                 \
+  X(glFramebufferTexture2D, PFNGLFRAMEBUFFERTEXTURE2DPROC)       \
+  X(glCheckFramebufferStatus, PFNGLCHECKFRAMEBUFFERSTATUSPROC)   \
+  X(glBlitFramebuffer, PFNGLBLITFRAMEBUFFERPROC)                 \
+  X(glTexSubImage2D, PFNGLTEXSUBIMAGE2DPROC)                     \
+  X(glGetIntegerv, PFNGLGETINTEGERVPROC)                         \
   X(glGenTextures, PFNGLGENTEXTURESPROC)                         \
   X(glDeleteTextures, PFNGLDELETETEXTURESPROC)                   \
   X(glBindTexture, PFNGLBINDTEXTUREPROC)                         \

@@ -2,7 +2,10 @@
 #include "frontend/mesh_builder.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <map>
 
 namespace fe {
 namespace {
@@ -178,6 +181,25 @@ MeshData buildMesh(const std::string& name) {
   if (name == "burn") return burnSegment();
   if (name == "quad") return quadMesh();
   return cube();
+}
+
+IndexedMesh indexMesh(const MeshData& mesh) {
+  IndexedMesh out;
+  std::map<std::array<std::uint32_t, 7>, std::uint16_t> seen;
+  out.indices.reserve(mesh.vertices.size());
+  for (const MeshVertex& v : mesh.vertices) {
+    const float f[7] = {v.position.x, v.position.y, v.position.z, v.normal.x,
+                        v.normal.y,   v.normal.z,   v.slot};
+    std::array<std::uint32_t, 7> key;
+    std::memcpy(key.data(), f, sizeof f);
+    auto [it, added] = seen.try_emplace(key, static_cast<std::uint16_t>(out.vertices.size()));
+    if (added) {
+      if (out.vertices.size() == 0x10000) return {};  // more than 16-bit indices can name
+      out.vertices.push_back(v);
+    }
+    out.indices.push_back(it->second);
+  }
+  return out;
 }
 
 }  // namespace fe

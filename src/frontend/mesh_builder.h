@@ -1,6 +1,7 @@
 // Procedural meshes the scene names: floor tile, match stick, indicator dot, burn segment, cube.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,5 +31,14 @@ struct MeshData {
 MeshData buildMesh(const std::string& name);
 // Every mesh name the renderer knows, in a fixed order.
 const std::vector<std::string>& meshNames();
+
+// A mesh's triangles as indices into its distinct vertices: a vertex that several triangles
+// share is shaded once, not once per triangle. Triangles keep their order.
+struct IndexedMesh {
+  std::vector<MeshVertex> vertices;
+  std::vector<std::uint16_t> indices;  // three per triangle
+};
+// Merges vertices that are equal bit for bit (at most 65,536 distinct ones are kept apart).
+IndexedMesh indexMesh(const MeshData& mesh);
 
 }  // namespace fe

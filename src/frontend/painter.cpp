@@ -285,6 +285,10 @@ bool Painter::text(const std::string& s, const eng::Rect& r, float fontSize, eng
   Quad2D q;
   q.shape = Shape::Texture;
   q.texture = t.texture;
+  q.u0 = t.u0;
+  q.v0 = t.v0;
+  q.u1 = t.u1;
+  q.v1 = t.v1;
   q.half = {tw / 2, th / 2};
   // A soft shadow under the letters keeps light text readable on any background.
   q.center = {ox + fontSize * 0.04f, -fontSize * 0.06f};

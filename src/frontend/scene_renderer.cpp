@@ -14,52 +14,72 @@
 namespace fe {
 namespace {
 
+// One instance per drawn mesh: its model matrix (three axes and the position), the normal
+// matrix, the two slot colours, the style and the colour number of its side material.
 const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in float aSlot;
+layout(location = 3) in vec3 iAxisX;
+layout(location = 4) in vec3 iAxisY;
+layout(location = 5) in vec3 iAxisZ;
+layout(location = 6) in vec3 iPosition;
+layout(location = 7) in vec3 iNormalX;
+layout(location = 8) in vec3 iNormalY;
+layout(location = 9) in vec3 iNormalZ;
+layout(location = 10) in vec4 iColor0;
+layout(location = 11) in vec4 iColor1;
+layout(location = 12) in vec2 iStyle;
 uniform mat4 uViewProj;
-uniform mat4 uModel;
-uniform mat3 uNormalMat;
 out vec3 vNormal;
 out vec3 vLocal;
 out float vSlot;
+flat out vec4 vColor0;
+flat out vec4 vColor1;
+flat out vec2 vStyle;
 void main() {
-  vNormal = uNormalMat * aNormal;
+  mat4 model = mat4(vec4(iAxisX, 0.0), vec4(iAxisY, 0.0), vec4(iAxisZ, 0.0), vec4(iPosition, 1.0));
+  vNormal = mat3(iNormalX, iNormalY, iNormalZ) * aNormal;
   vLocal = aPos;
   vSlot = aSlot;
-  gl_Position = uViewProj * uModel * vec4(aPos, 1.0);
+  vColor0 = iColor0;
+  vColor1 = iColor1;
+  vStyle = iStyle;
+  gl_Position = uViewProj * model * vec4(aPos, 1.0);
 }
 )";
 
 // Styles: 0 glossy (sticks, cubes), 1 matte tile, 2 charred burn, 3 glowing indicator.
+// vStyle.y is the colour number of the instance's side material (-1 for none): a mark of the
+// match's colour on its head (slot 2) reads it there.
 const char* kMeshFragment = R"(
 in vec3 vNormal;
 in vec3 vLocal;
 in float vSlot;
-uniform vec4 uColor0;
-uniform vec4 uColor1;
-uniform int uStyle;
+flat in vec4 vColor0;
+flat in vec4 vColor1;
+flat in vec2 vStyle;
 uniform float uTime;
 uniform vec3 uLight;
 out vec4 fragColor;
 void main() {
   vec3 n = normalize(vNormal);
-  vec4 base = vSlot < 0.5 ? uColor0 : (vSlot < 1.5 ? uColor1 : vec4(uColor0.rgb * 0.55, uColor0.a));
+  int style = int(vStyle.x + 0.5);
+  vec4 base = vSlot < 0.5 ? vColor0 : (vSlot < 1.5 ? vColor1 : vec4(vColor0.rgb * 0.55, vColor0.a));
   float diffuse = max(dot(n, uLight), 0.0);
   vec3 h = normalize(uLight + vec3(0.0, 1.0, 0.0));
   float specular = pow(max(dot(n, h), 0.0), 40.0);
   vec3 c;
-  if (uStyle == 1) {
+  if (style == 1) {
     c = base.rgb * (0.62 + 0.45 * diffuse);
-  } else if (uStyle == 2) {
+  } else if (style == 2) {
     float n = 0.5 + 0.5 * sin(vLocal.x * 9.0 + uTime * 4.0) * sin(vLocal.z * 7.0 - uTime * 3.0 + vLocal.x * 5.0);
     float pulse = 0.7 + 0.3 * sin(uTime * 11.0 + vLocal.x * 3.0);
     vec3 char = vec3(0.1, 0.085, 0.08) * (0.6 + 0.6 * diffuse);
     vec3 ember = vec3(1.0, 0.42, 0.08) * smoothstep(0.5, 1.0, n) * pulse;
     c = char + ember + vec3(0.18, 0.04, 0.0) * pulse;
     base.a = max(base.a, 1.0);
-  } else if (uStyle == 3) {
+  } else if (style == 3) {
     c = base.rgb * (0.9 + 0.4 * diffuse) + vec3(0.35) * pow(max(n.y, 0.0), 6.0);
   } else {
     c = base.rgb * (0.42 + 0.7 * diffuse) + vec3(0.55) * specular * (vSlot > 1.5 ? 0.5 : 1.0);
@@ -114,7 +134,44 @@ bool drawable(const eng::Object& o) {
   return !o.destroyed() && o.activeInHierarchy();
 }
 
+// Floats per mesh instance: axes x, y, z and position (12), normal matrix (9), two colours (8),
+// style and colour number (2).
+constexpr int kInstanceFloats = 31;
+constexpr GLuint kFirstInstanceAttribute = 3;
+
+// The colour number of a renderer's side material ("Side_3" is colour 3), -1 for none.
+float colourNumberOf(const eng::Renderer& r) {
+  if (r.materials.size() < 2 || !r.materials[1]) return -1;
+  const std::string& name = r.materials[1]->name;
+  if (name.rfind("Side_", 0) != 0 || name.size() == 5) return -1;
+  int n = 0;
+  for (std::size_t i = 5; i < name.size(); ++i) {
+    if (name[i] < '0' || name[i] > '9' || n > 100000) return -1;
+    n = n * 10 + (name[i] - '0');
+  }
+  return static_cast<float>(n);
+}
+
+// A faint light in the middle of the table keeps the dark background from looking flat.
+Quad2D backdropGlow(float deviceW, float deviceH) {
+  Quad2D glow;
+  glow.shape = Shape::Glow;
+  glow.center = {deviceW / 2, deviceH * 0.52f};
+  glow.half = {deviceW * 0.95f, deviceH * 0.6f};
+  glow.color = {0.32f, 0.36f, 0.5f, 0.22f};
+  return glow;
+}
+
 }  // namespace
+
+bool SceneRenderer::Frame::operator==(const Frame& o) const {
+  return drawableW == o.drawableW && drawableH == o.drawableH && viewport == o.viewport &&
+         background == o.background && camera == o.camera &&
+         std::equal(viewProj, viewProj + 16, o.viewProj) && time == o.time &&
+         floorRuns == o.floorRuns && batchBeforeFloors == o.batchBeforeFloors &&
+         batchBeforeSticks == o.batchBeforeSticks && textGeneration == o.textGeneration &&
+         runs == o.runs && instances == o.instances;
+}
 
 std::unique_ptr<SceneRenderer> SceneRenderer::create(Gl& gl, const RendererOptions& options,
                                                      std::string& error) {
@@ -126,10 +183,14 @@ std::unique_ptr<SceneRenderer> SceneRenderer::create(Gl& gl, const RendererOptio
 SceneRenderer::~SceneRenderer() {
   text_.reset();
   batch_.destroy();
-  for (auto& [name, m] : meshes_) {
+  for (auto& m : meshes_) {
     gl_.glDeleteBuffers(1, &m.vbo);
+    gl_.glDeleteBuffers(1, &m.ibo);
     gl_.glDeleteVertexArrays(1, &m.vao);
   }
+  if (instanceVbo_) gl_.glDeleteBuffers(1, &instanceVbo_);
+  if (backdrop_.framebuffer) gl_.glDeleteFramebuffers(1, &backdrop_.framebuffer);
+  if (backdrop_.texture) gl_.glDeleteTextures(1, &backdrop_.texture);
   if (program_) gl_.glDeleteProgram(program_);
 }
 
@@ -137,26 +198,32 @@ bool SceneRenderer::init(const RendererOptions& options, std::string& error) {
   program_ = buildProgram(gl_, kMeshVertex, kMeshFragment, error);
   if (!program_) return false;
   uViewProj_ = gl_.glGetUniformLocation(program_, "uViewProj");
-  uModel_ = gl_.glGetUniformLocation(program_, "uModel");
-  uNormal_ = gl_.glGetUniformLocation(program_, "uNormalMat");
-  uColor0_ = gl_.glGetUniformLocation(program_, "uColor0");
-  uColor1_ = gl_.glGetUniformLocation(program_, "uColor1");
-  uStyle_ = gl_.glGetUniformLocation(program_, "uStyle");
   uTime_ = gl_.glGetUniformLocation(program_, "uTime");
   uLight_ = gl_.glGetUniformLocation(program_, "uLight");
+  gl_.glGenBuffers(1, &instanceVbo_);
   for (const std::string& name : meshNames()) {
     MeshData data = buildMesh(name);
+    IndexedMesh indexed = indexMesh(data);
+    if (indexed.indices.empty()) {
+      error = "mesh " + name + " has more vertices than 16-bit indices can name";
+      return false;
+    }
     GpuMesh m;
     m.boundsMin = data.boundsMin;
     m.boundsMax = data.boundsMax;
-    m.count = static_cast<GLsizei>(data.vertices.size());
+    m.count = static_cast<GLsizei>(indexed.indices.size());
     gl_.glGenVertexArrays(1, &m.vao);
     gl_.glGenBuffers(1, &m.vbo);
+    gl_.glGenBuffers(1, &m.ibo);
     gl_.glBindVertexArray(m.vao);
+    gl_.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    gl_.glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(indexed.indices.size() * sizeof(std::uint16_t)),
+                     indexed.indices.data(), GL_STATIC_DRAW);
     gl_.glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
     gl_.glBufferData(GL_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
-                     data.vertices.data(), GL_STATIC_DRAW);
+                     static_cast<GLsizeiptr>(indexed.vertices.size() * sizeof(MeshVertex)),
+                     indexed.vertices.data(), GL_STATIC_DRAW);
     const GLsizei stride = sizeof(MeshVertex);
     gl_.glEnableVertexAttribArray(0);
     gl_.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
@@ -166,23 +233,48 @@ bool SceneRenderer::init(const RendererOptions& options, std::string& error) {
     gl_.glEnableVertexAttribArray(2);
     gl_.glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<const void*>(offsetof(MeshVertex, slot)));
-    meshes_[name] = m;
+    // The instance attributes advance once per instance; drawMeshRuns points them at a run.
+    for (GLuint a = kFirstInstanceAttribute; a <= kFirstInstanceAttribute + 9; ++a) {
+      gl_.glEnableVertexAttribArray(a);
+      gl_.glVertexAttribDivisor(a, 1);
+    }
+    if (name == "cube") cube_ = static_cast<int>(meshes_.size());
+    meshNames_.push_back(name);
+    meshes_.push_back(m);
   }
   gl_.glBindVertexArray(0);
   if (!batch_.init(gl_, error)) return false;
+  // A multisampled window cannot take a copied framebuffer; the backdrop is drawn there.
+  GLint samples = 0;
+  gl_.glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
+  blitBackdrop_ = samples == 0;
+  gl_.glGenTextures(1, &backdrop_.texture);
+  gl_.glGenFramebuffers(1, &backdrop_.framebuffer);
   std::string bold = findFontPath(options.fontPath, true);
   std::string regular = options.fontPath.empty() ? findFontPath("", false) : bold;
   text_ = std::make_unique<TextCache>(gl_, bold, regular);
   return true;
 }
 
-const SceneRenderer::GpuMesh& SceneRenderer::mesh(const std::string& name) const {
-  auto it = meshes_.find(name);
-  return it != meshes_.end() ? it->second : meshes_.at("cube");
+int SceneRenderer::meshIndex(const std::string& name) const {
+  for (std::size_t i = 0; i < meshNames_.size(); ++i)
+    if (meshNames_[i] == name) return static_cast<int>(i);
+  return cube_;
 }
 
 void SceneRenderer::draw(const eng::World& world, int drawableWidth, int drawableHeight) {
+  prepare(world, drawableWidth, drawableHeight);
+  submit();
+}
+
+bool SceneRenderer::prepare(const eng::World& world, int drawableWidth, int drawableHeight) {
   stats_ = {};
+  std::swap(frame_, last_);
+  Frame& f = frame_;
+  f.instances.clear();
+  f.runs.clear();
+  f.floorRuns = f.batchBeforeFloors = f.batchBeforeSticks = 0;
+  f.time = 0;
   if (auto* d = world.services().device) {
     deviceW_ = static_cast<float>(std::max(1, d->screenWidth()));
     deviceH_ = static_cast<float>(std::max(1, d->screenHeight()));
@@ -190,178 +282,328 @@ void SceneRenderer::draw(const eng::World& world, int drawableWidth, int drawabl
   viewport_ = fitAspect(drawableWidth, drawableHeight, static_cast<int>(deviceW_),
                         static_cast<int>(deviceH_));
   const eng::Camera* cam = world.mainCamera();
-  eng::Color bg = cam ? cam->background : eng::Color{0.12f, 0.13f, 0.17f, 1};
-
-  gl_.glDisable(GL_SCISSOR_TEST);
-  gl_.glViewport(0, 0, drawableWidth, drawableHeight);
-  gl_.glClearColor(kLetterbox.r, kLetterbox.g, kLetterbox.b, 1);
-  gl_.glDepthMask(GL_TRUE);
-  gl_.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (viewport_.width <= 0 || viewport_.height <= 0) return;
-  gl_.glEnable(GL_SCISSOR_TEST);
-  gl_.glScissor(viewport_.x, viewport_.y, viewport_.width, viewport_.height);
-  gl_.glViewport(viewport_.x, viewport_.y, viewport_.width, viewport_.height);
-  gl_.glClearColor(bg.r, bg.g, bg.b, 1);
-  gl_.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  gl_.glDisable(GL_CULL_FACE);
-
-  float pixel = deviceH_ / static_cast<float>(viewport_.height);
+  f.drawableW = drawableWidth;
+  f.drawableH = drawableHeight;
+  f.viewport = viewport_;
+  f.background = cam ? cam->background : eng::Color{0.12f, 0.13f, 0.17f, 1};
+  f.camera = cam != nullptr;
+  // The last frame has been drawn: the text it used may be released now.
+  if (text_) text_->beginFrame();
+  float pixel = viewport_.height > 0 ? deviceH_ / static_cast<float>(viewport_.height) : 1;
   batch_.begin(deviceW_, deviceH_, pixel);
-  // A faint light in the middle of the table keeps the dark background from looking flat.
-  Quad2D glow;
-  glow.shape = Shape::Glow;
-  glow.center = {deviceW_ / 2, deviceH_ * 0.52f};
-  glow.half = {deviceW_ * 0.95f, deviceH_ * 0.6f};
-  glow.color = {0.32f, 0.36f, 0.5f, 0.22f};
-  batch_.add(glow);
+  submitted_ = false;
+  if (viewport_.width <= 0 || viewport_.height <= 0) {
+    f.textGeneration = text_ ? text_->generation() : 0;
+    return !(f == last_) || !batch_.sameAsLast();
+  }
+  if (!blitBackdrop_) {
+    // The backdrop as the first quad, covering the viewport exactly.
+    Quad2D q;
+    q.shape = Shape::Texture;
+    q.texture = backdrop_.texture;
+    q.center = {deviceW_ / 2, deviceH_ / 2};
+    q.half = {deviceW_ / 2, deviceH_ / 2};
+    q.v0 = 1;
+    q.v1 = 0;  // the texture's rows run from the bottom, as the framebuffer's do
+    batch_.add(q);
+  }
+
+  // One walk over the world: mesh instances and shadows per pass, particles, canvases.
+  std::vector<Quad2D> shadows[2];  // [1] the floor pass
+  // Instances per mesh and opacity (key 2 * mesh + opaque) in each pass, and the keys in the
+  // order the pass first meets them.
+  std::vector<std::vector<float>> perMesh[2];
+  std::vector<int> order[2];
+  for (auto& v : perMesh) v.resize(meshes_.size() * 2);
+  std::vector<const eng::Object*> particles, canvases;
+  Projection pr;
+  if (cam) pr = projectionOf(*cam, deviceW_, deviceH_);
+  const float unit = pr.unit();
+  bool timed = false;
+  for (auto& op : world.objects()) {
+    const eng::Object& o = *op;
+    if (!drawable(o)) continue;
+    bool firstEffect = true;
+    for (auto& comp : o.components()) {
+      const eng::Component* c = comp.get();
+      if (auto* canvas = dynamic_cast<const eng::Canvas*>(c)) {
+        if (canvas->enabled && o.getComponent<eng::Canvas>() == canvas) canvases.push_back(&o);
+        continue;
+      }
+      if (auto* e = dynamic_cast<const eng::ParticleEffect*>(c)) {
+        // An object's first effect is the one it shows.
+        if (firstEffect && e->enabled && cam) particles.push_back(&o);
+        firstEffect = false;
+        continue;
+      }
+      auto* r = dynamic_cast<const eng::Renderer*>(c);
+      if (!r || !r->enabled || !cam) continue;
+      const bool floor = isFloorMesh(r->mesh);
+      const int mi = meshIndex(r->mesh);
+      const GpuMesh& m = meshes_[static_cast<std::size_t>(mi)];
+      eng::Vec3 s = eng::mul(o.lossyScale(), r->meshScale);
+      eng::Mat3 rot = o.rotation();
+      if (r->castShadows && r->mesh != "indicator" && r->mesh != "burn") {
+        // A soft dark box under the mesh; the light comes from the upper left, shadows fall
+        // to the lower right. Indicators and burn steps sit on a stick and cast none.
+        eng::Vec3 centre = (m.boundsMin + m.boundsMax) * 0.5f;
+        eng::Vec3 ext = (m.boundsMax - m.boundsMin) * 0.5f;
+        eng::Vec3 u = rot * eng::Vec3{ext.x * s.x, 0, 0}, v = rot * eng::Vec3{0, 0, ext.z * s.z};
+        float hu = std::hypot(u.x, u.z), hv = std::hypot(v.x, v.z);
+        if (hu >= 1e-4f && hv >= 1e-4f) {
+          eng::Vec3 world_c = o.position() + rot * eng::mul(centre, s);
+          float drop = floor ? 0.16f : 0.2f;
+          Quad2D q;
+          q.shape = Shape::RoundRect;
+          q.center = pr.toScreen(world_c + eng::Vec3{drop, 0, -drop * 1.3f});
+          q.half = {hu * unit, hv * unit};
+          q.angle = std::atan2(u.z, u.x) / eng::kDegToRad;
+          q.radius = std::min(q.half.x, q.half.y) * 0.6f;
+          q.soft = unit * (floor ? 0.35f : 0.16f);
+          q.color = {0.0f, 0.0f, 0.02f, floor ? 0.45f : 0.42f};
+          shadows[floor].push_back(q);
+          ++stats_.shadows;
+        }
+      }
+      if (std::fabs(s.x) < 1e-6f || std::fabs(s.y) < 1e-6f || std::fabs(s.z) < 1e-6f) continue;
+      eng::Vec3 p = o.position();
+      eng::Vec3 a = rot.c0 * s.x, b = rot.c1 * s.y, cz = rot.c2 * s.z;
+      eng::Vec3 na = rot.c0 / s.x, nb = rot.c1 / s.y, nc = rot.c2 / s.z;
+      eng::Color c0 = slotColor(*r, 0), c1 = slotColor(*r, 1);
+      const int style = styleFor(r->mesh);
+      timed = timed || style == 2;
+      const float inst[kInstanceFloats] = {a.x,
+                                           a.y,
+                                           a.z,
+                                           b.x,
+                                           b.y,
+                                           b.z,
+                                           cz.x,
+                                           cz.y,
+                                           cz.z,
+                                           p.x,
+                                           p.y,
+                                           p.z,
+                                           na.x,
+                                           na.y,
+                                           na.z,
+                                           nb.x,
+                                           nb.y,
+                                           nb.z,
+                                           nc.x,
+                                           nc.y,
+                                           nc.z,
+                                           c0.r,
+                                           c0.g,
+                                           c0.b,
+                                           c0.a,
+                                           c1.r,
+                                           c1.g,
+                                           c1.b,
+                                           c1.a,
+                                           static_cast<float>(style),
+                                           colourNumberOf(*r)};
+      // The burn style is always opaque; the head takes slot 0's alpha.
+      const bool opaque = style == 2 || (c0.a >= 1 && c1.a >= 1);
+      const int key = 2 * mi + (opaque ? 1 : 0);
+      auto& list = perMesh[floor][static_cast<std::size_t>(key)];
+      if (list.empty()) order[floor].push_back(key);
+      list.insert(list.end(), inst, inst + kInstanceFloats);
+      ++stats_.meshes;
+    }
+  }
+  // The floor pass, then the sticks' pass: each mesh's instances in one run.
+  for (int floor : {1, 0}) {
+    for (int key : order[floor]) {
+      const auto& list = perMesh[floor][static_cast<std::size_t>(key)];
+      MeshRun run;
+      run.mesh = key / 2;
+      run.opaque = key % 2 == 1;
+      run.cull = run.opaque && !floor;
+      run.first = static_cast<int>(f.instances.size() / kInstanceFloats);
+      run.count = static_cast<int>(list.size() / kInstanceFloats);
+      f.instances.insert(f.instances.end(), list.begin(), list.end());
+      f.runs.push_back(run);
+    }
+    if (floor) f.floorRuns = static_cast<int>(f.runs.size());
+  }
+  stats_.meshRuns = static_cast<int>(f.runs.size());
+  if (timed) f.time = static_cast<float>(world.time());
 
   if (cam) {
     stats_.camera = true;
-    gl_.glDisable(GL_DEPTH_TEST);
-    drawShadows(world, *cam, true);
+    // Column-major orthographic view-projection; depth grows downwards from the camera.
+    const float vp[16] = {1 / pr.halfW,
+                          0,
+                          0,
+                          0,
+                          0,
+                          0,
+                          -2.0f / 500,
+                          0,
+                          0,
+                          1 / pr.halfH,
+                          0,
+                          0,
+                          -pr.cam.x / pr.halfW,
+                          -pr.cam.z / pr.halfH,
+                          (pr.cam.y + 100) * 2 / 500 - 1,
+                          1};
+    std::copy(vp, vp + 16, f.viewProj);
+    batch_.setBlend(Batch2D::Blend::Alpha);
+    for (const Quad2D& q : shadows[1]) batch_.add(q);
     batch_.flush();
-    drawMeshes(world, *cam, true);
-    gl_.glDisable(GL_DEPTH_TEST);
-    drawShadows(world, *cam, false);
+    f.batchBeforeFloors = batch_.runCount();
+    batch_.setBlend(Batch2D::Blend::Alpha);
+    for (const Quad2D& q : shadows[0]) batch_.add(q);
     batch_.flush();
-    drawMeshes(world, *cam, false);
-    gl_.glDisable(GL_DEPTH_TEST);
-    drawParticles(world, *cam);
+    f.batchBeforeSticks = batch_.runCount();
+    for (const eng::Object* o : particles) {
+      auto* e = o->getComponent<eng::ParticleEffect>();
+      ParticleFrame pf;
+      pf.kind = e->kind;
+      pf.age = static_cast<float>(world.time() - e->startTime());
+      pf.duration = e->duration;
+      pf.color = e->color;
+      pf.origin = pr.toScreen(o->position());
+      pf.unit = unit * std::max(o->lossyScale().x, 0.0f);
+      pf.screen = {deviceW_, deviceH_};
+      pf.seed = static_cast<std::uint32_t>(e->playCount()) * 2654435761u;
+      auto quads = particleQuads(pf);
+      if (quads.empty()) continue;
+      batch_.setBlend(particlesAdditive(pf.kind) ? Batch2D::Blend::Additive
+                                                 : Batch2D::Blend::Alpha);
+      for (auto& q : quads) batch_.add(q);
+      stats_.particles += static_cast<int>(quads.size());
+    }
+    batch_.flush();
   }
-  gl_.glDisable(GL_DEPTH_TEST);
-  drawInterface(world);
+  collectInterface(world, canvases);
   batch_.flush();
-  gl_.glDisable(GL_SCISSOR_TEST);
-  if (text_) text_->endFrame();
+  f.textGeneration = text_ ? text_->generation() : 0;
+  return !(f == last_) || !batch_.sameAsLast();
 }
 
-void SceneRenderer::drawMeshes(const eng::World& world, const eng::Camera& cam, bool floors) {
-  Projection pr = projectionOf(cam, deviceW_, deviceH_);
-  // Column-major orthographic view-projection; depth grows downwards from the camera.
-  const float vp[16] = {1 / pr.halfW,
-                        0,
-                        0,
-                        0,
-                        0,
-                        0,
-                        -2.0f / 500,
-                        0,
-                        0,
-                        1 / pr.halfH,
-                        0,
-                        0,
-                        -pr.cam.x / pr.halfW,
-                        -pr.cam.z / pr.halfH,
-                        (pr.cam.y + 100) * 2 / 500 - 1,
-                        1};
+void SceneRenderer::drawBackdrop() {
+  const Frame& f = frame_;
+  Backdrop& b = backdrop_;
+  const int w = f.viewport.width, h = f.viewport.height;
+  if (b.width == w && b.height == h && b.colour == f.background && b.deviceW == deviceW_ &&
+      b.deviceH == deviceH_)
+    return;
+  // The background colour and its glow, drawn once for this size and colour.
+  gl_.glBindTexture(GL_TEXTURE_2D, b.texture);
+  gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  gl_.glBindFramebuffer(GL_FRAMEBUFFER, b.framebuffer);
+  gl_.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, b.texture, 0);
+  gl_.glDisable(GL_SCISSOR_TEST);
+  gl_.glDisable(GL_DEPTH_TEST);
+  gl_.glViewport(0, 0, w, h);
+  const eng::Color bg = f.background;
+  gl_.glClearColor(bg.r, bg.g, bg.b, 1);
+  gl_.glClear(GL_COLOR_BUFFER_BIT);
+  batch_.drawNow({backdropGlow(deviceW_, deviceH_)}, deviceW_, deviceH_,
+                 deviceH_ / static_cast<float>(h));
+  ++stats_.drawCalls;
+  gl_.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  b.width = w;
+  b.height = h;
+  b.colour = bg;
+  b.deviceW = deviceW_;
+  b.deviceH = deviceH_;
+}
+
+void SceneRenderer::drawMeshRuns(int from, int to) {
+  if (from >= to) return;
+  const Frame& f = frame_;
   gl_.glEnable(GL_DEPTH_TEST);
   gl_.glDepthFunc(GL_LEQUAL);
   gl_.glDepthMask(GL_TRUE);
   gl_.glEnable(GL_BLEND);
   gl_.glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   gl_.glUseProgram(program_);
-  gl_.glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, vp);
+  gl_.glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, f.viewProj);
   gl_.glUniform3f(uLight_, kLight.x, kLight.y, kLight.z);
-  gl_.glUniform1f(uTime_, static_cast<float>(world.time()));
-  for (auto& op : world.objects()) {
-    const eng::Object& o = *op;
-    if (!drawable(o)) continue;
-    for (auto& comp : o.components()) {
-      auto* r = dynamic_cast<const eng::Renderer*>(comp.get());
-      if (!r || !r->enabled || isFloorMesh(r->mesh) != floors) continue;
-      eng::Vec3 s = eng::mul(o.lossyScale(), r->meshScale);
-      if (std::fabs(s.x) < 1e-6f || std::fabs(s.y) < 1e-6f || std::fabs(s.z) < 1e-6f) continue;
-      eng::Mat3 rot = o.rotation();
-      eng::Vec3 p = o.position();
-      eng::Vec3 a = rot.c0 * s.x, b = rot.c1 * s.y, c = rot.c2 * s.z;
-      const float model[16] = {a.x, a.y, a.z, 0, b.x, b.y, b.z, 0,
-                               c.x, c.y, c.z, 0, p.x, p.y, p.z, 1};
-      eng::Vec3 na = rot.c0 / s.x, nb = rot.c1 / s.y, nc = rot.c2 / s.z;
-      const float normal[9] = {na.x, na.y, na.z, nb.x, nb.y, nb.z, nc.x, nc.y, nc.z};
-      eng::Color c0 = slotColor(*r, 0), c1 = slotColor(*r, 1);
-      gl_.glUniformMatrix4fv(uModel_, 1, GL_FALSE, model);
-      gl_.glUniformMatrix3fv(uNormal_, 1, GL_FALSE, normal);
-      gl_.glUniform4f(uColor0_, c0.r, c0.g, c0.b, c0.a);
-      gl_.glUniform4f(uColor1_, c1.r, c1.g, c1.b, c1.a);
-      gl_.glUniform1i(uStyle_, styleFor(r->mesh));
-      const GpuMesh& m = mesh(r->mesh);
-      gl_.glBindVertexArray(m.vao);
-      gl_.glDrawArrays(GL_TRIANGLES, 0, m.count);
-      ++stats_.meshes;
+  gl_.glUniform1f(uTime_, f.time);
+  gl_.glCullFace(GL_BACK);
+  gl_.glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  const GLsizei stride = kInstanceFloats * sizeof(float);
+  // Attribute sizes in instance order: axes and position, normal matrix, colours, style.
+  const GLint sizes[10] = {3, 3, 3, 3, 3, 3, 3, 4, 4, 2};
+  for (int i = from; i < to; ++i) {
+    const MeshRun& run = f.runs[static_cast<std::size_t>(i)];
+    const GpuMesh& m = meshes_[static_cast<std::size_t>(run.mesh)];
+    if (run.opaque)
+      gl_.glDisable(GL_BLEND);
+    else
+      gl_.glEnable(GL_BLEND);
+    if (run.cull)
+      gl_.glEnable(GL_CULL_FACE);
+    else
+      gl_.glDisable(GL_CULL_FACE);
+    gl_.glBindVertexArray(m.vao);
+    std::size_t offset = static_cast<std::size_t>(run.first) * stride;
+    for (GLuint a = 0; a < 10; ++a) {
+      gl_.glVertexAttribPointer(kFirstInstanceAttribute + a, sizes[a], GL_FLOAT, GL_FALSE, stride,
+                                reinterpret_cast<const void*>(offset));
+      offset += static_cast<std::size_t>(sizes[a]) * sizeof(float);
     }
+    gl_.glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_SHORT, nullptr, run.count);
+    ++stats_.drawCalls;
   }
   gl_.glBindVertexArray(0);
+  gl_.glDisable(GL_CULL_FACE);
+  gl_.glEnable(GL_BLEND);
 }
 
-void SceneRenderer::drawShadows(const eng::World& world, const eng::Camera& cam, bool floors) {
-  Projection pr = projectionOf(cam, deviceW_, deviceH_);
-  float unit = pr.unit();
-  batch_.setBlend(Batch2D::Blend::Alpha);
-  for (auto& op : world.objects()) {
-    const eng::Object& o = *op;
-    if (!drawable(o)) continue;
-    for (auto& comp : o.components()) {
-      auto* r = dynamic_cast<const eng::Renderer*>(comp.get());
-      if (!r || !r->enabled || !r->castShadows || isFloorMesh(r->mesh) != floors) continue;
-      if (r->mesh == "indicator" || r->mesh == "burn") continue;  // they sit on a stick
-      const GpuMesh& m = mesh(r->mesh);
-      eng::Vec3 s = eng::mul(o.lossyScale(), r->meshScale);
-      eng::Mat3 rot = o.rotation();
-      eng::Vec3 centre = (m.boundsMin + m.boundsMax) * 0.5f;
-      eng::Vec3 ext = (m.boundsMax - m.boundsMin) * 0.5f;
-      eng::Vec3 u = rot * eng::Vec3{ext.x * s.x, 0, 0}, v = rot * eng::Vec3{0, 0, ext.z * s.z};
-      float hu = std::hypot(u.x, u.z), hv = std::hypot(v.x, v.z);
-      if (hu < 1e-4f || hv < 1e-4f) continue;
-      eng::Vec3 world_c = o.position() + rot * eng::mul(centre, s);
-      // The light comes from the upper left: shadows fall to the lower right.
-      float drop = floors ? 0.16f : 0.2f;
-      eng::Vec2 sc = pr.toScreen(world_c + eng::Vec3{drop, 0, -drop * 1.3f});
-      Quad2D q;
-      q.shape = Shape::RoundRect;
-      q.center = sc;
-      q.half = {hu * unit, hv * unit};
-      q.angle = std::atan2(u.z, u.x) / eng::kDegToRad;
-      q.radius = std::min(q.half.x, q.half.y) * 0.6f;
-      q.soft = unit * (floors ? 0.35f : 0.16f);
-      q.color = {0.0f, 0.0f, 0.02f, floors ? 0.45f : 0.42f};
-      batch_.add(q);
-      ++stats_.shadows;
-    }
+void SceneRenderer::submit() {
+  if (submitted_) return;
+  submitted_ = true;
+  const Frame& f = frame_;
+  stats_.drawCalls = 0;
+  gl_.glDisable(GL_SCISSOR_TEST);
+  gl_.glViewport(0, 0, f.drawableW, f.drawableH);
+  gl_.glClearColor(kLetterbox.r, kLetterbox.g, kLetterbox.b, 1);
+  gl_.glDepthMask(GL_TRUE);
+  gl_.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  const Letterbox& vp = f.viewport;
+  if (vp.width <= 0 || vp.height <= 0) return;
+  drawBackdrop();
+  gl_.glEnable(GL_SCISSOR_TEST);
+  gl_.glScissor(vp.x, vp.y, vp.width, vp.height);
+  gl_.glViewport(vp.x, vp.y, vp.width, vp.height);
+  if (blitBackdrop_) {
+    gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, backdrop_.framebuffer);
+    gl_.glBlitFramebuffer(0, 0, vp.width, vp.height, vp.x, vp.y, vp.x + vp.width, vp.y + vp.height,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   }
+  gl_.glDisable(GL_CULL_FACE);
+  if (!f.instances.empty()) {
+    gl_.glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    gl_.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.instances.size() * sizeof(float)),
+                     f.instances.data(), GL_STREAM_DRAW);
+  }
+  const int runs = static_cast<int>(f.runs.size());
+  gl_.glDisable(GL_DEPTH_TEST);
+  batch_.draw(0, f.batchBeforeFloors);
+  drawMeshRuns(0, f.floorRuns);
+  gl_.glDisable(GL_DEPTH_TEST);
+  batch_.draw(f.batchBeforeFloors, f.batchBeforeSticks);
+  drawMeshRuns(f.floorRuns, runs);
+  gl_.glDisable(GL_DEPTH_TEST);
+  batch_.draw(f.batchBeforeSticks, batch_.runCount());
+  gl_.glDisable(GL_SCISSOR_TEST);
+  stats_.drawCalls += batch_.drawCalls();
 }
 
-void SceneRenderer::drawParticles(const eng::World& world, const eng::Camera& cam) {
-  Projection pr = projectionOf(cam, deviceW_, deviceH_);
-  for (auto& op : world.objects()) {
-    const eng::Object& o = *op;
-    if (!drawable(o)) continue;
-    auto* e = o.getComponent<eng::ParticleEffect>();
-    if (!e || !e->enabled) continue;
-    ParticleFrame f;
-    f.kind = e->kind;
-    f.age = static_cast<float>(world.time() - e->startTime());
-    f.duration = e->duration;
-    f.color = e->color;
-    f.origin = pr.toScreen(o.position());
-    f.unit = pr.unit() * std::max(o.lossyScale().x, 0.0f);
-    f.screen = {deviceW_, deviceH_};
-    f.seed = static_cast<std::uint32_t>(e->playCount()) * 2654435761u;
-    auto quads = particleQuads(f);
-    if (quads.empty()) continue;
-    batch_.setBlend(particlesAdditive(f.kind) ? Batch2D::Blend::Additive : Batch2D::Blend::Alpha);
-    for (auto& q : quads) batch_.add(q);
-    stats_.particles += static_cast<int>(quads.size());
-  }
-  batch_.flush();
-  batch_.setBlend(Batch2D::Blend::Alpha);
-}
-
-void SceneRenderer::drawInterface(const eng::World& world) {
-  std::vector<const eng::Object*> roots;
-  for (auto& op : world.objects()) {
-    auto* c = op->getComponent<eng::Canvas>();
-    if (c && c->enabled && drawable(*op)) roots.push_back(op.get());
-  }
+void SceneRenderer::collectInterface(const eng::World& world,
+                                     const std::vector<const eng::Object*>& canvases) {
+  std::vector<const eng::Object*> roots = canvases;
   std::stable_sort(roots.begin(), roots.end(), [](const eng::Object* a, const eng::Object* b) {
     return a->getComponent<eng::Canvas>()->sortOrder < b->getComponent<eng::Canvas>()->sortOrder;
   });

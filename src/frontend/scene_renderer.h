@@ -1,9 +1,10 @@
 // Draws an engine World: the board's meshes under the top-down camera, particles, interface.
 #pragma once
 
-#include <map>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/world.h"
 #include "frontend/batch2d.h"
@@ -19,17 +20,23 @@ struct RendererOptions {
 
 // What the last frame drew, for tests and the log.
 struct RenderStats {
-  int meshes = 0;
+  int meshes = 0;    // mesh instances
+  int meshRuns = 0;  // instanced draws of them
   int shadows = 0;
   int particles = 0;
   int images = 0;
   int texts = 0;
   int toggles = 0;
+  int drawCalls = 0;  // GL draw calls of the last submitted frame, all passes
   bool camera = false;
 };
 
 // Reads the world and never changes it. Meshes are found by the renderer's mesh name, coloured
 // from its material slots; the interface is drawn from every shown canvas in sort order.
+// A frame is prepared first (the world read into instance lists and the shape batch) and then
+// submitted to GL: each pass draws every instance of a mesh in one call, the background's glow
+// is drawn once into a texture and copied in, and all text shares one atlas. A prepared frame
+// that equals the one before it needs no drawing at all.
 class SceneRenderer {
  public:
   static std::unique_ptr<SceneRenderer> create(Gl& gl, const RendererOptions& options,
@@ -39,36 +46,77 @@ class SceneRenderer {
   SceneRenderer& operator=(const SceneRenderer&) = delete;
 
   // Draws one frame into the default framebuffer of drawable size w x h, letterboxed to the
-  // device screen's aspect.
+  // device screen's aspect: prepare() then submit().
   void draw(const eng::World& world, int drawableWidth, int drawableHeight);
+  // Reads the world into the next frame; true when it differs from the frame prepared before.
+  bool prepare(const eng::World& world, int drawableWidth, int drawableHeight);
+  // Draws the prepared frame.
+  void submit();
   const RenderStats& stats() const { return stats_; }
   const Letterbox& viewport() const { return viewport_; }
   bool textAvailable() const { return text_ && text_->available(); }
 
  private:
   struct GpuMesh {
-    GLuint vao = 0, vbo = 0;
-    GLsizei count = 0;
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei count = 0;  // indices
     eng::Vec3 boundsMin, boundsMax;
+  };
+  // Every instance of one mesh in one pass, drawn in one call.
+  struct MeshRun {
+    int mesh = 0;   // index into meshes_
+    int first = 0;  // first instance in the frame's instance list
+    int count = 0;
+    // Every instance fully opaque: drawn without blending, and in the sticks' pass without the
+    // faces turned away from the camera, which the nearer faces hide anyway.
+    bool opaque = true;
+    bool cull = false;
+    bool operator==(const MeshRun&) const = default;
+  };
+  // Everything a frame draws apart from the shape batch.
+  struct Frame {
+    int drawableW = 0, drawableH = 0;
+    Letterbox viewport;
+    eng::Color background;
+    bool camera = false;
+    float viewProj[16] = {};
+    float time = 0;                // 0 unless an instance's look moves with time
+    std::vector<float> instances;  // kInstanceFloats each
+    std::vector<MeshRun> runs;
+    int floorRuns = 0;                                 // runs[0, floorRuns) are the floor pass
+    int batchBeforeFloors = 0, batchBeforeSticks = 0;  // shape runs drawn before each pass
+    std::uint64_t textGeneration = 0;
+    bool operator==(const Frame&) const;
+  };
+  // The background glow drawn once into a texture of the viewport's size.
+  struct Backdrop {
+    GLuint texture = 0, framebuffer = 0;
+    int width = 0, height = 0;
+    eng::Color colour;
+    float deviceW = 0, deviceH = 0;
   };
   explicit SceneRenderer(Gl& gl) : gl_(gl) {}
   bool init(const RendererOptions& options, std::string& error);
-  const GpuMesh& mesh(const std::string& name) const;
-  void drawMeshes(const eng::World& world, const eng::Camera& cam, bool floors);
-  void drawShadows(const eng::World& world, const eng::Camera& cam, bool floors);
-  void drawParticles(const eng::World& world, const eng::Camera& cam);
-  void drawInterface(const eng::World& world);
+  int meshIndex(const std::string& name) const;
+  void collectInterface(const eng::World& world, const std::vector<const eng::Object*>& canvases);
+  void drawBackdrop();
+  void drawMeshRuns(int from, int to);
 
   Gl& gl_;
-  GLuint program_ = 0;
-  GLint uViewProj_ = -1, uModel_ = -1, uNormal_ = -1, uColor0_ = -1, uColor1_ = -1, uStyle_ = -1,
-        uTime_ = -1, uLight_ = -1;
-  std::map<std::string, GpuMesh> meshes_;
+  GLuint program_ = 0, instanceVbo_ = 0;
+  GLint uViewProj_ = -1, uTime_ = -1, uLight_ = -1;
+  std::vector<std::string> meshNames_;
+  std::vector<GpuMesh> meshes_;
+  int cube_ = 0;  // the mesh of unknown names
   Batch2D batch_;
   std::unique_ptr<TextCache> text_;
   RenderStats stats_;
   Letterbox viewport_;
   float deviceW_ = 1080, deviceH_ = 1920;
+  Frame frame_, last_;
+  bool submitted_ = true;  // the prepared frame has been drawn (or there is none)
+  Backdrop backdrop_;
+  bool blitBackdrop_ = true;  // false on a multisampled window: the backdrop is drawn as a quad
 };
 
 }  // namespace fe

@@ -1,11 +1,15 @@
-// String textures from SDL2_ttf, uploaded once and reused while they keep being drawn.
+// String textures from SDL2_ttf, packed into the atlas once and reused while they keep being
+// drawn.
 #include "frontend/text_cache.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 namespace fe {
 
@@ -34,7 +38,8 @@ TextCache::TextCache(Gl& gl, std::string boldPath, std::string regularPath)
 
 TextCache::~TextCache() {
   for (auto& [key, e] : strings_)
-    if (e.tex.texture) gl_.glDeleteTextures(1, &e.tex.texture);
+    if (e.own && e.tex.texture) gl_.glDeleteTextures(1, &e.tex.texture);
+  if (atlas_) gl_.glDeleteTextures(1, &atlas_);
   for (auto& [key, f] : fonts_)
     if (f) TTF_CloseFont(f);
   if (ttfStarted_) TTF_Quit();
@@ -71,29 +76,108 @@ TextTexture TextCache::get(const std::string& text, int pixelSize, bool bold) {
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
   SDL_FreeSurface(s);
   if (!rgba) return {};
+  const int w = rgba->w, h = rgba->h;
+  if (w <= 0 || h <= 0) {
+    SDL_FreeSurface(rgba);
+    return {};
+  }
+  // The string with a border of its own edge texels around it.
+  std::vector<std::uint32_t> texels(static_cast<std::size_t>(w + 2) * (h + 2));
+  for (int y = 0; y < h + 2; ++y) {
+    const auto* row = static_cast<const std::uint32_t*>(rgba->pixels) +
+                      static_cast<std::size_t>(std::clamp(y - 1, 0, h - 1)) * (rgba->pitch / 4);
+    for (int x = 0; x < w + 2; ++x)
+      texels[static_cast<std::size_t>(y) * (w + 2) + x] = row[std::clamp(x - 1, 0, w - 1)];
+  }
+  SDL_FreeSurface(rgba);
+  auto setFiltering = [&] {
+    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  };
+  gl_.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  int x = 0, y = 0;
+  if (place(w + 2, h + 2, x, y)) {
+    if (!atlas_) {
+      gl_.glGenTextures(1, &atlas_);
+      gl_.glBindTexture(GL_TEXTURE_2D, atlas_);
+      std::vector<std::uint32_t> clearTexels(static_cast<std::size_t>(kAtlasSize) * kAtlasSize);
+      gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kAtlasSize, kAtlasSize, 0, GL_RGBA,
+                       GL_UNSIGNED_BYTE, clearTexels.data());
+      setFiltering();
+    }
+    gl_.glBindTexture(GL_TEXTURE_2D, atlas_);
+    gl_.glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w + 2, h + 2, GL_RGBA, GL_UNSIGNED_BYTE,
+                        texels.data());
+    const float k = 1.0f / kAtlasSize;
+    e.tex = {atlas_,
+             w,
+             h,
+             static_cast<float>(x + 1) * k,
+             static_cast<float>(y + 1) * k,
+             static_cast<float>(x + 1 + w) * k,
+             static_cast<float>(y + 1 + h) * k};
+    return e.tex;
+  }
+  // No room: a texture of its own (border included, so the string's place is the same).
+  full_ = true;
+  e.own = true;
   gl_.glGenTextures(1, &e.tex.texture);
   gl_.glBindTexture(GL_TEXTURE_2D, e.tex.texture);
-  gl_.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  gl_.glPixelStorei(GL_UNPACK_ROW_LENGTH, rgba->pitch / 4);
-  gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rgba->w, rgba->h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                   rgba->pixels);
-  gl_.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  e.tex.width = rgba->w;
-  e.tex.height = rgba->h;
-  SDL_FreeSurface(rgba);
+  gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w + 2, h + 2, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   texels.data());
+  setFiltering();
+  e.tex.width = w;
+  e.tex.height = h;
+  e.tex.u0 = 1.0f / static_cast<float>(w + 2);
+  e.tex.v0 = 1.0f / static_cast<float>(h + 2);
+  e.tex.u1 = static_cast<float>(w + 1) / static_cast<float>(w + 2);
+  e.tex.v1 = static_cast<float>(h + 1) / static_cast<float>(h + 2);
   return e.tex;
 }
 
-void TextCache::endFrame() {
+bool TextCache::place(int w, int h, int& x, int& y) {
+  if (w > kAtlasSize || h > kAtlasSize) return false;
+  // A shelf of about the string's height with room left on it, else a new shelf below.
+  for (Shelf& s : shelves_)
+    if (s.height >= h && s.height <= h + h / 4 + 2 && kAtlasSize - s.used >= w) {
+      x = s.used;
+      y = s.y;
+      s.used += w;
+      return true;
+    }
+  int top = shelves_.empty() ? 0 : shelves_.back().y + shelves_.back().height;
+  if (kAtlasSize - top < h) return false;
+  shelves_.push_back({top, h, w});
+  x = 0;
+  y = top;
+  return true;
+}
+
+void TextCache::clear() {
+  for (auto& [key, e] : strings_)
+    if (e.own && e.tex.texture) gl_.glDeleteTextures(1, &e.tex.texture);
+  strings_.clear();
+  shelves_.clear();
+  full_ = false;
+  ++generation_;
+}
+
+void TextCache::beginFrame() {
   ++frame_;
+  if (full_) {
+    clear();  // everything drawn from now on is packed again, densely
+    return;
+  }
   constexpr std::int64_t kKeepFrames = 120;
   for (auto it = strings_.begin(); it != strings_.end();) {
     if (frame_ - it->second.lastUsed > kKeepFrames) {
-      if (it->second.tex.texture) gl_.glDeleteTextures(1, &it->second.tex.texture);
+      // An atlas place is not reused before the atlas is packed again: nothing drawn changes.
+      if (it->second.own) {
+        if (it->second.tex.texture) gl_.glDeleteTextures(1, &it->second.tex.texture);
+        ++generation_;
+      }
       it = strings_.erase(it);
     } else {
       ++it;

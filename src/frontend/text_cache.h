@@ -1,10 +1,11 @@
-// Text drawn with SDL2_ttf: fonts by pixel size, whole strings cached as GL textures.
+// Text drawn with SDL2_ttf: fonts by pixel size, whole strings cached in one atlas texture.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "frontend/gl.h"
 
@@ -18,11 +19,18 @@ std::string findFontPath(const std::string& explicitPath, bool bold);
 
 struct TextTexture {
   GLuint texture = 0;
-  int width = 0, height = 0;  // pixels of the rendered string
+  int width = 0, height = 0;             // pixels of the rendered string
+  float u0 = 0, v0 = 0, u1 = 1, v1 = 1;  // its place in the texture (v0 the top row)
 };
 
+// Strings share one atlas texture, so the interface's text and shapes draw in one call. Each
+// string sits in the atlas with a one-texel border copied from its edge, so filtering at its
+// edges reads what a texture of its own would read there. A string that finds no room gets a
+// texture of its own for now, and the next frame packs the atlas again from what is drawn.
 class TextCache {
  public:
+  static constexpr int kAtlasSize = 1024;
+
   TextCache(Gl& gl, std::string boldPath, std::string regularPath);
   ~TextCache();
   TextCache(const TextCache&) = delete;
@@ -33,15 +41,26 @@ class TextCache {
   // The white texture of a string at a pixel size (colour is applied when drawing); an empty
   // string, a missing font or a render failure give texture 0. Lines split at '\n'.
   TextTexture get(const std::string& text, int pixelSize, bool bold = true);
-  // Ends a frame: strings not used for a while are released (counters change every frame).
-  void endFrame();
+  // Starts a frame: strings not drawn for a while are released (counters change every frame),
+  // and a full atlas is emptied to be packed again. Call it before the frame's first get(), and
+  // only once the frame before has been drawn.
+  void beginFrame();
   size_t size() const { return strings_.size(); }
+  // Changes whenever a texture's content that a drawn string used may have changed.
+  std::uint64_t generation() const { return generation_; }
 
  private:
   _TTF_Font* font(int pixelSize, bool bold);
   struct Entry {
     TextTexture tex;
+    bool own = false;  // a texture of its own, not a place in the atlas
     std::int64_t lastUsed = 0;
+  };
+  // Finds room for w x h texels (border included); false when the atlas is full.
+  bool place(int w, int h, int& x, int& y);
+  void clear();
+  struct Shelf {
+    int y = 0, height = 0, used = 0;
   };
   Gl& gl_;
   std::string boldPath_, regularPath_;
@@ -49,6 +68,10 @@ class TextCache {
   std::map<std::pair<int, bool>, _TTF_Font*> fonts_;
   std::map<std::tuple<std::string, int, bool>, Entry> strings_;
   std::int64_t frame_ = 0;
+  GLuint atlas_ = 0;
+  std::vector<Shelf> shelves_;
+  bool full_ = false;  // a string found no room this frame
+  std::uint64_t generation_ = 0;
 };
 
 }  // namespace fe

@@ -143,6 +143,19 @@ TEST(Meshes, AreUnitShapesWithTheStickInTwoSlots) {
   EXPECT_GT(flank1, 0);
   EXPECT_GT(head, 0);
   EXPECT_EQ(wrong, 0);
+  // Indexed, each mesh keeps its triangles exactly and shares the vertices they have in common.
+  for (const std::string& name : fe::meshNames()) {
+    SCOPED_TRACE(name);
+    fe::MeshData m = fe::buildMesh(name);
+    fe::IndexedMesh ix = fe::indexMesh(m);
+    ASSERT_EQ(ix.indices.size(), m.vertices.size());
+    for (size_t i = 0; i < m.vertices.size(); ++i) {
+      const fe::MeshVertex& a = m.vertices[i];
+      const fe::MeshVertex& b = ix.vertices.at(ix.indices[i]);
+      ASSERT_TRUE(a.position == b.position && a.normal == b.normal && a.slot == b.slot) << i;
+    }
+    EXPECT_LT(ix.vertices.size(), m.vertices.size());
+  }
 }
 
 TEST(FrameClock, PaysRealTimeInWholeStepsAndDropsWhatAStallOwes) {

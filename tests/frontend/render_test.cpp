@@ -7,11 +7,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "frontend/app.h"
 #include "frontend/app_options.h"
 #include "frontend/demo_world.h"
+#include "frontend/text_cache.h"
 #include "shared_window.h"
 
 namespace {
@@ -209,6 +211,76 @@ TEST(Render, ScreenshotIsAReadablePngOfTheWindow) {
   EXPECT_FALSE(app().saveScreenshot("/nonexistent-dir/x.png"));
   EXPECT_NE(app().lastError().find("/nonexistent-dir/x.png"), std::string::npos);
   std::filesystem::remove(path);
+}
+
+TEST(Render, AFullBoardTakesAHandfulOfDrawCallsAndAnUnchangedOneNone) {
+  Scene s(true);
+  // The demo's burning stick and its fire change with time; without them nothing moves.
+  s.demo.fire->setActive(false);
+  for (auto& o : s.world->objects())
+    if (auto* r = o->getComponent<eng::Renderer>(); r && r->mesh == "burn") r->enabled = false;
+  ASSERT_TRUE(app().present(*s.world));
+  const fe::RenderStats& st = app().renderer()->stats();
+  EXPECT_GE(st.meshes, 64 * 2);  // a tile and a stick per cell at least
+  EXPECT_LE(st.meshRuns, 4);
+  EXPECT_LE(st.drawCalls, 12);
+  // Stepping a world in which nothing moves draws nothing; every kind of change draws again.
+  s.world->step(1.0 / 60);
+  EXPECT_FALSE(app().present(*s.world));
+  auto* text = s.demo.label->getComponent<eng::Text>();
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"material colour",
+       [&] {
+         s.demo.side->color = {0.2f, 0.3f, 0.9f, 1};
+       }},
+      {"stick moved",
+       [&] {
+         auto* o = s.demo.horizontalStick;
+         o->localPosition = o->localPosition + eng::Vec3{0.01f, 0, 0};
+       }},
+      {"stick turned",
+       [&] {
+         auto* o = s.demo.verticalStick;
+         o->localEuler = o->localEuler + eng::Vec3{0, 90, 0};
+       }},
+      {"stick hidden", [&] { s.demo.verticalStick->setActive(false); }},
+      {"text", [&] { text->text = "LEVEL 99"; }},
+      {"image", [&] { s.demo.icon->getComponent<eng::Image>()->color.a = 0.5f; }},
+      {"camera", [&] { s.demo.camera->getComponent<eng::Camera>()->background.r += 0.1f; }},
+  };
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    change();
+    EXPECT_TRUE(app().present(*s.world));
+    EXPECT_FALSE(app().present(*s.world));
+  }
+}
+
+TEST(Render, StringsShareOneAtlasAndAStringWithoutRoomGetsItsOwnTexture) {
+  std::string font = fe::findFontPath("", true);
+  if (font.empty()) GTEST_SKIP() << "no font";
+  fe::TextCache text(app().platform()->gl(), font, font);
+  text.beginFrame();
+  fe::TextTexture a = text.get("LEVEL 1", 40), b = text.get("MOVES", 30);
+  ASSERT_NE(a.texture, 0u);
+  EXPECT_EQ(a.texture, b.texture);
+  // Their places hold their size and do not overlap.
+  const float k = fe::TextCache::kAtlasSize;
+  EXPECT_NEAR((a.u1 - a.u0) * k, a.width, 1e-3);
+  EXPECT_NEAR((a.v1 - a.v0) * k, a.height, 1e-3);
+  bool apart = a.u1 <= b.u0 || b.u1 <= a.u0 || a.v1 <= b.v0 || b.v1 <= a.v0;
+  EXPECT_TRUE(apart);
+  EXPECT_EQ(text.get("LEVEL 1", 40).u0, a.u0);  // found again, not packed twice
+  fe::TextTexture wide = text.get(std::string(60, 'W'), 120);
+  ASSERT_NE(wide.texture, 0u);
+  EXPECT_GT(wide.width, fe::TextCache::kAtlasSize);
+  EXPECT_NE(wide.texture, a.texture);
+  // The atlas ran out of room: the next frame packs it again from what is drawn then.
+  std::uint64_t before = text.generation();
+  text.beginFrame();
+  EXPECT_NE(text.generation(), before);
+  EXPECT_EQ(text.size(), 0u);
+  EXPECT_NE(text.get("LEVEL 1", 40).texture, 0u);
 }
 
 // With MATCHFIRE_PREVIEW_PNG=FILE, writes the full demo scene for a look at the renderer.
