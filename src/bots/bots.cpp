@@ -124,13 +124,20 @@ GameResult playGame(const LevelFile& level, Persona p, std::uint32_t seed) {
   constexpr int kIdleTapLimit = 20;
   int idleTaps = 0;
   while (!player.over()) {
-    if (!player.waitSettled(kSettleLimit)) {
+    const bool calm = player.waitSettled(kPatience);
+    if (player.over()) break;
+    if (player.frames() > kGameFrameLimit) {
       r.timedOut = true;
       break;
     }
-    if (player.over()) break;
-    // With no move left and nothing burning, the delayed fail check is all that can follow.
-    if (player.movesLeft() <= 0) break;
+    if (!calm) {
+      // The board keeps burning by itself: a player taps on, on a match that stands still.
+      if (player.movesLeft() <= 0 || !player.canTap()) continue;
+      r.longSelfBurn = true;
+    } else if (player.movesLeft() <= 0) {
+      // With no move left and nothing burning, the delayed fail check is all that can follow.
+      break;
+    }
     const int cell = chooseTap(p, player.board(), player.goals(), player.movesLeft(), rng);
     if (cell < 0) break;
     const int before = player.movesLeft();

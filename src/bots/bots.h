@@ -50,8 +50,9 @@ int chooseTap(Persona p, const rules::Board& b, const std::vector<GoalState>& go
 // The outcome of one game.
 struct GameResult {
   bool won = false;
-  bool timedOut = false;  // the board never settled within the limit (counted as a loss)
-  int moves = 0;          // moves allowed
+  bool timedOut = false;      // the game passed kGameFrameLimit (counted as a loss)
+  bool longSelfBurn = false;  // the board burnt by itself past kPatience, and the bot tapped on
+  int moves = 0;              // moves allowed
   int movesUsed = 0;
   int movesLeft = 0;
   double goalProgress = 0;  // share of the goals burnt, 0 to 1

@@ -83,6 +83,7 @@ double rollout(Model m, int first, eng::Random& rng) {
   m.play(first, rng);
   for (int d = 0; d < kDepth && !m.won() && m.movesLeft > 0; ++d) {
     const std::vector<TurnValue> turns = burningTurns(m.board, m.goals);
+    // Without a burning turn the rollout spends a move on an arbitrary turn.
     const int g = turns.empty() ? rng.range(0, m.board.size()) : turns.front().cell;
     m.play(g, rng);
   }
@@ -99,8 +100,13 @@ int plannerTap(const rules::Board& b, const std::vector<GoalState>& goals, int m
     candidates.push_back(v.cell);
   }
   // Without a turn that burns, a few random turns may still set up a group.
-  while (static_cast<int>(candidates.size()) < 2 && b.size() > 0)
-    candidates.push_back(rng.range(0, b.size()));
+  std::vector<int> still;
+  for (int g = 0; g < b.size(); ++g)
+    if (b.at(g).state == rules::State::Settled) still.push_back(g);
+  if (still.empty()) return -1;
+  while (candidates.size() < 2)
+    candidates.push_back(
+        still[static_cast<std::size_t>(rng.range(0, static_cast<int>(still.size())))]);
   Model start{b, goals, distinctColours(b), movesLeft, 0};
   int best = candidates.front();
   double bestScore = -1;

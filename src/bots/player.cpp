@@ -112,6 +112,15 @@ bool Player::waitSettled(int maxFrames) {
   return decided_ || settled();
 }
 
+bool Player::canTap() const {
+  const GridController& gc = grid();
+  if (gc.shuffle || gc.gameEnd) return false;
+  for (const auto& cell : gc.gridBoxList)
+    if (const Match* m = cell ? cell->activeMatch.get() : nullptr)
+      if (!m->rotating && !m->controlOn && !m->burn) return true;
+  return false;
+}
+
 rules::Board Player::board() const {
   return readBoard(grid());
 }

@@ -23,8 +23,10 @@ namespace bots {
 // in) is empty.
 rules::Board readBoard(const GridController& gc);
 
-// Frames a board may take to settle after a turn before the game counts as stuck.
-constexpr int kSettleLimit = 60 * 60;
+// Frames a bot waits for a board that burns by itself before it taps on, as a player would.
+constexpr int kPatience = 10 * 60;
+// Frames after which a game that is still not decided counts as lost.
+constexpr int kGameFrameLimit = 20 * 60 * 60;
 
 // A colour goal as the goal widgets show it.
 struct GoalState {
@@ -53,6 +55,8 @@ class Player {
   // (the board offers a move), and the burn scan has no group left to burn.
   bool settled() const;
   bool over() const { return decided_; }
+  // A tap would turn a match now: no shuffle runs and some match stands still in its cell.
+  bool canTap() const;
   bool won() const { return won_; }
 
   rules::Board board() const;

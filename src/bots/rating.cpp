@@ -21,7 +21,10 @@ std::pair<double, double> Rating::interval() const {
   const double n = games, p = winRate();
   const double centre = (p + z * z / (2 * n)) / (1 + z * z / n);
   const double half = z * std::sqrt(p * (1 - p) / n + z * z / (4 * n * n)) / (1 + z * z / n);
-  return {std::max(0.0, centre - half), std::min(1.0, centre + half)};
+  // At no wins or all wins the bound on that side is exact; rounding must not move it.
+  const double lo = wins == 0 ? 0.0 : std::max(0.0, centre - half);
+  const double hi = wins == games ? 1.0 : std::min(1.0, centre + half);
+  return {lo, hi};
 }
 
 int Rating::bestMovesUsed() const {
@@ -51,7 +54,7 @@ double round6(double v) {
 void Rating::merge(const Rating& o) {
   games += o.games;
   wins += o.wins;
-  timeouts += o.timeouts;
+  longSelfBurns += o.longSelfBurns;
   moves = std::max(moves, o.moves);
   addCounts(movesLeftOnWins, o.movesLeftOnWins);
   addCounts(movesUsedAll, o.movesUsedAll);
@@ -82,7 +85,7 @@ Json toJson(const Rating& r) {
   j["bestMovesUsed"] = r.bestMovesUsed();
   j["lossProgressSum"] = round6(r.lossProgressSum);
   j["lossProgressMean"] = losses > 0 ? round6(r.lossProgressSum / losses) : 0.0;
-  j["timeouts"] = r.timeouts;
+  j["longSelfBurns"] = r.longSelfBurns;
   j["shuffles"] = r.shuffles;
   j["gamesWithSelfBurn"] = r.gamesWithSelfBurn;
   j["selfBurns"] = r.selfBurns;
@@ -126,7 +129,7 @@ Expected<Rating> ratingFromJson(const Json& j, const std::string& where) {
   integer("games", r.games);
   integer("wins", r.wins);
   integer("moves", r.moves);
-  integer("timeouts", r.timeouts);
+  integer("longSelfBurns", r.longSelfBurns);
   integer("shuffles", r.shuffles);
   integer("gamesWithSelfBurn", r.gamesWithSelfBurn);
   integer("selfBurns", r.selfBurns);
@@ -181,8 +184,8 @@ std::vector<Rating> rateLevels(const std::vector<LevelFile>& levels, const RateO
         const int game = opt.firstGame + static_cast<int>(i % perRating);
         const std::size_t level = static_cast<std::size_t>(rating) / opt.personas.size();
         const Persona p = opt.personas[static_cast<std::size_t>(rating) % opt.personas.size()];
-        results[static_cast<std::size_t>(i)] =
-            playGame(levels[level], p, gameSeed(opt.seed, static_cast<int>(level), game));
+        results[static_cast<std::size_t>(i)] = playGame(
+            levels[level], p, gameSeed(opt.seed, opt.firstIndex + static_cast<int>(level), game));
       }
       done += end - begin;
     }
@@ -204,7 +207,7 @@ std::vector<Rating> rateLevels(const std::vector<LevelFile>& levels, const RateO
     const std::size_t level = static_cast<std::size_t>(rating) / opt.personas.size();
     Rating r;
     r.level = levels[level].name;
-    r.index = static_cast<int>(level);
+    r.index = opt.firstIndex + static_cast<int>(level);
     r.persona = opt.personas[static_cast<std::size_t>(rating) % opt.personas.size()];
     r.seed = opt.seed;
     r.firstGame = opt.firstGame;
@@ -225,7 +228,7 @@ std::vector<Rating> rateLevels(const std::vector<LevelFile>& levels, const RateO
         ++r.movesUsedAll[static_cast<std::size_t>(r.moves) + 1];
         r.lossProgressSum += g.goalProgress;
       }
-      if (g.timedOut) ++r.timeouts;
+      if (g.timedOut || g.longSelfBurn) ++r.longSelfBurns;
       r.shuffles += g.shuffles;
       if (g.selfBurns > 0) ++r.gamesWithSelfBurn;
       r.selfBurns += g.selfBurns;

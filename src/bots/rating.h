@@ -26,8 +26,8 @@ struct Rating {
   int firstGame = 0;       // games firstGame .. firstGame + games - 1 of that seed
   int games = 0;
   int wins = 0;
-  int timeouts = 0;
-  int moves = 0;                     // moves the level allows
+  int longSelfBurns = 0;  // games where the board burnt by itself so long that the bot tapped on
+  int moves = 0;          // moves the level allows
   std::vector<int> movesLeftOnWins;  // count of wins per moves left, index 0 .. moves
   std::vector<int> movesUsedAll;     // count of games per moves used (losses at moves + 1)
   double lossProgressSum = 0;        // goal progress summed over losses
@@ -54,7 +54,8 @@ struct RateOptions {
   int games = 1000;
   int firstGame = 0;
   std::uint32_t seed = 1;
-  int workers = 0;  // 0: every core
+  int workers = 0;     // 0: every core
+  int firstIndex = 0;  // levels[i] stands at position firstIndex + i of its list
 };
 
 // The seed of game k of a level: the same for every persona, so personas meet the same boards.
