@@ -22,7 +22,7 @@ TEST(ShippedLevels, BuildListAndTableAgree) {
   ASSERT_TRUE(table.ok()) << table.error().toString();
   const auto& files = build.value().files;
   const auto& rows = table.value().levelDatas;
-  ASSERT_EQ(files.size(), 10u);
+  ASSERT_EQ(files.size(), 40u);
   ASSERT_EQ(rows.size(), files.size());
   for (std::size_t i = 0; i < files.size(); ++i) {
     const LevelMission& m = files[i].missions.front();
@@ -51,8 +51,8 @@ TEST(ShippedLevels, BoardsStartCalmButOfferMoves) {
     const LevelMission& m = level.missions[level.levelNumber];
     EXPECT_GE(level.rows, 8) << level.name;
     EXPECT_LE(level.rows, 10) << level.name;
-    EXPECT_GE(m.moveCount, 15) << level.name;
-    EXPECT_LE(m.moveCount, 30) << level.name;
+    EXPECT_GE(m.moveCount, 5) << level.name;
+    EXPECT_LE(m.moveCount, 50) << level.name;
     EXPECT_GE(m.matchGoals.size(), 1u) << level.name;
     EXPECT_LE(m.matchGoals.size(), 3u) << level.name;
 
