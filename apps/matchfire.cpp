@@ -22,128 +22,6 @@
 
 namespace {
 
-const char* kGameHelp =
-    "  --data-dir DIR           folder of the stored settings and the analytics log\n"
-    "  --remote-config FILE     remote-configuration values (JSON)\n"
-    "  --levels FILE            a build list other than the shipped levels/build.json\n"
-    "  --level N                start at level scene N instead of the stored level\n"
-    "  --taps G@F,...           scripted taps: cell G pressed at frame F, released at F+1\n"
-    "  --click NAME@F,...       scripted clicks on the shown interface object NAME at frame F\n"
-    "  --keys KEY@F,...         scripted key presses (K, Q, Up, Escape) for frame F\n"
-    "  --seed N                 seed of the random generator\n"
-    "  --verbose                echo the game's debug log\n";
-
-struct GameArgs {
-  std::optional<std::string> dataDir, remoteConfig, levels;
-  std::optional<int> level;
-  std::map<long long, int> taps;            // frame -> cell
-  std::map<long long, std::string> clicks;  // frame -> interface object name
-  std::multimap<long long, eng::Key> keys;  // frame -> key pressed in it
-  std::optional<unsigned> seed;
-  bool verbose = false;
-  bool help = false;
-  std::string error;
-};
-
-bool toInt(const std::string& s, long long& out) {
-  try {
-    std::size_t used = 0;
-    out = std::stoll(s, &used);
-    return used == s.size();
-  } catch (...) {
-    return false;
-  }
-}
-
-GameArgs parseGameArgs(const std::vector<std::string>& rest) {
-  GameArgs a;
-  for (std::size_t i = 0; i < rest.size(); ++i) {
-    std::string name = rest[i], value;
-    if (auto eq = name.find('='); eq != std::string::npos) {
-      value = name.substr(eq + 1);
-      name = name.substr(0, eq);
-    } else if (name != "--verbose" && name != "--help" && name != "-h") {
-      if (i + 1 >= rest.size()) {
-        a.error = name + ": needs a value";
-        return a;
-      }
-      value = rest[++i];
-    }
-    long long n = 0;
-    if (name == "--data-dir") {
-      a.dataDir = value;
-    } else if (name == "--remote-config") {
-      a.remoteConfig = value;
-    } else if (name == "--levels") {
-      a.levels = value;
-    } else if (name == "--level") {
-      if (!toInt(value, n) || n < 2) a.error = "--level: expected a level scene number (2 or more)";
-      a.level = static_cast<int>(n);
-    } else if (name == "--seed") {
-      if (!toInt(value, n) || n < 0) a.error = "--seed: expected a whole number";
-      a.seed = static_cast<unsigned>(n);
-    } else if (name == "--taps") {
-      std::size_t start = 0;
-      while (start <= value.size() && a.error.empty()) {
-        std::size_t end = value.find(',', start);
-        std::string item = value.substr(start, end == std::string::npos ? end : end - start);
-        auto at = item.find('@');
-        long long cell = 0, frame = 0;
-        if (at == std::string::npos || !toInt(item.substr(0, at), cell) ||
-            !toInt(item.substr(at + 1), frame) || cell < 0 || frame < 1)
-          a.error = "--taps: expected CELL@FRAME items, got '" + item + "'";
-        else
-          a.taps[frame] = static_cast<int>(cell);
-        if (end == std::string::npos) break;
-        start = end + 1;
-      }
-    } else if (name == "--click") {
-      std::size_t start = 0;
-      while (start <= value.size() && a.error.empty()) {
-        std::size_t end = value.find(',', start);
-        std::string item = value.substr(start, end == std::string::npos ? end : end - start);
-        auto at = item.rfind('@');
-        long long frame = 0;
-        if (at == std::string::npos || at == 0 || !toInt(item.substr(at + 1), frame) || frame < 1)
-          a.error = "--click: expected NAME@FRAME items, got '" + item + "'";
-        else
-          a.clicks[frame] = item.substr(0, at);
-        if (end == std::string::npos) break;
-        start = end + 1;
-      }
-    } else if (name == "--keys") {
-      std::size_t start = 0;
-      while (start <= value.size() && a.error.empty()) {
-        std::size_t end = value.find(',', start);
-        std::string item = value.substr(start, end == std::string::npos ? end : end - start);
-        auto at = item.rfind('@');
-        std::string key = at == std::string::npos ? item : item.substr(0, at);
-        long long frame = 0;
-        static const std::map<std::string, eng::Key> names{{"K", eng::Key::K},
-                                                           {"Q", eng::Key::Q},
-                                                           {"Up", eng::Key::Up},
-                                                           {"Escape", eng::Key::Escape}};
-        auto k = names.find(key);
-        if (at == std::string::npos || k == names.end() || !toInt(item.substr(at + 1), frame) ||
-            frame < 1)
-          a.error = "--keys: expected KEY@FRAME items (K, Q, Up, Escape), got '" + item + "'";
-        else
-          a.keys.emplace(frame, k->second);
-        if (end == std::string::npos) break;
-        start = end + 1;
-      }
-    } else if (name == "--verbose") {
-      a.verbose = true;
-    } else if (name == "--help" || name == "-h") {
-      a.help = true;
-    } else {
-      a.error = name + ": unknown option (see --help)";
-    }
-    if (!a.error.empty()) return a;
-  }
-  return a;
-}
-
 std::filesystem::path shippedBuildList() {
   if (const char* env = std::getenv("MATCHFIRE_LEVELS"); env && *env) return env;
   std::filesystem::path src = std::filesystem::path(MATCHFIRE_SOURCE_DIR) / "levels/build.json";
@@ -159,19 +37,12 @@ void warn(const std::string& line) {
 
 int main(int argc, char** argv) {
   fe::ParsedOptions parsed = fe::parseAppOptions(argc, argv);
-  if (!parsed.error.empty()) {
-    warn(parsed.error);
-    return 2;
+  if (parsed.exitCode) {
+    if (*parsed.exitCode == 0) std::fputs(parsed.help.c_str(), stdout);
+    if (!parsed.error.empty()) std::fprintf(stderr, "%s\n", parsed.error.c_str());
+    return *parsed.exitCode;
   }
-  GameArgs args = parseGameArgs(parsed.rest);
-  if (args.help) {
-    std::printf("usage: matchfire [options]\n%s%s", fe::appOptionsHelp(), kGameHelp);
-    return 0;
-  }
-  if (!args.error.empty()) {
-    warn(args.error);
-    return 2;
-  }
+  const fe::GameOptions& args = parsed.game;
 
   std::filesystem::path buildPath =
       args.levels ? std::filesystem::path(*args.levels) : shippedBuildList();
@@ -195,18 +66,29 @@ int main(int argc, char** argv) {
   so.seed = args.seed ? *args.seed : (parsed.options.fixedStep() ? 1u : std::random_device{}());
   auto real = mf::openRealServices(so, warn);
   eng::Services services = real->services(&app.haptics(), &app.device());
-  // A scripted screenshot run never touches the player's progress unless told where to keep it.
+  // A scripted screenshot run, or one started at a chosen level, never touches the player's
+  // progress unless told where to keep it.
   eng::MemoryStore scratch;
-  if (parsed.options.fixedStep() && !args.dataDir) services.store = &scratch;
+  if ((parsed.options.fixedStep() || args.level) && !args.dataDir) services.store = &scratch;
 
   mf::Game game(services, build.value().files, table.value());
   if (args.verbose) game.world().setLogEcho([](const std::string& l) { warn("log: " + l); });
-  int sceneCount = game.sceneCount();
-  if (args.level && *args.level >= sceneCount) {
-    warn("--level: the build has level scenes 2 to " + std::to_string(sceneCount - 1));
+  const int sceneCount = game.sceneCount();
+  if (args.scene && *args.scene >= sceneCount) {
+    warn("--scene: the build has level scenes 2 to " + std::to_string(sceneCount - 1) + ", got " +
+         std::to_string(*args.scene));
     return 2;
   }
-  game.start(args.level ? *args.level : 0);
+  int startScene = args.scene ? static_cast<int>(*args.scene) : 0;
+  if (args.level) {
+    // The player's level N: its number on the level label and the scene that plays it, with
+    // the wrap to the return scene after the last level.
+    const int returnLevel = build.value().files.back().returnLevel;
+    startScene = mf::SceneOfLevel(*args.level, sceneCount, returnLevel);
+    services.store->setInt("LEVEL", static_cast<int>(*args.level));
+    services.store->setInt("LevelIndex", startScene);
+  }
+  game.start(startScene);
 
   auto commit = [&] { real->commit(); };
   app.onPause = commit;
@@ -263,6 +145,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   int rc = app.run(game.world());
-  if (rc != 0 && !app.lastError().empty()) warn(app.lastError());
+  // The window's errors carry the program's name already.
+  if (rc != 0 && !app.lastError().empty()) std::fprintf(stderr, "%s\n", app.lastError().c_str());
   return rc;
 }

@@ -135,6 +135,14 @@ int PlayableLevelIndex(int stored, int sceneCount, int returnLevel) {
   return 2;
 }
 
+int SceneOfLevel(std::int64_t level, int sceneCount, int returnLevel) {
+  if (sceneCount <= 2) return -1;
+  const std::int64_t scene = std::max<std::int64_t>(level, 1) + 1;
+  if (scene < sceneCount) return static_cast<int>(scene);
+  const int from = std::clamp(returnLevel, 2, sceneCount - 1);
+  return from + static_cast<int>((scene - sceneCount) % (sceneCount - from));
+}
+
 void LoadStoredLevel(eng::World& world, int returnLevel) {
   const auto& s = world.services();
   const int stored = s.store ? s.store->getInt("LevelIndex", 2) : 2;

@@ -1,6 +1,8 @@
 // The game manager (money, level counters, the win reward) and the boot component.
 #pragma once
 
+#include <cstdint>
+
 #include <string>
 
 #include "board/level_data.h"
@@ -43,6 +45,11 @@ class GameManager : public eng::Component {
 // follow the scene that actually runs; the other counters are left alone. One debug line says
 // what was done.
 void LoadStoredLevel(eng::World& world, int returnLevel);
+
+// The level scene that plays the player's level `level` (1 = the first level, scene 2): the
+// scenes in build order, then round again from `returnLevel` after the last one, as wins lead
+// there; -1 when the build holds no level scene.
+int SceneOfLevel(std::int64_t level, int sceneCount, int returnLevel);
 
 // The scene number LoadStoredLevel loads for a stored "LevelIndex"; -1 when the build holds no
 // level scene at all.

@@ -1,27 +1,43 @@
-// Parsing of the window's options; everything else is handed back for the game's own options.
+// The game's command line, read by CLI11: the window's options and the game's own.
 #include "frontend/app_options.h"
 
 #include <charconv>
-#include <cstring>
+#include <cmath>
+#include <limits>
+#include <sstream>
+
+#include "board/level_file.h"
+#include "cli/cli.h"
 
 namespace fe {
 namespace {
 
-bool toInt(const std::string& s, int& out, int lo, int hi) {
-  int v = 0;
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || p != s.data() + s.size() || v < lo || v > hi) return false;
-  out = v;
+// A tap releases the frame after its press, so the last frame is one short of the largest.
+constexpr std::int64_t kMaxFrame = std::numeric_limits<std::int64_t>::max() - 1;
+
+// "A@B" with B a frame number from 1 on; the part before the last '@' is handed back.
+bool splitAt(const std::string& item, std::string& head, std::int64_t& frame) {
+  const auto at = item.rfind('@');
+  if (at == std::string::npos || at == 0) return false;
+  std::optional<std::int64_t> f = cli::parseInt(item.substr(at + 1), 1, kMaxFrame);
+  if (!f) return false;
+  head = item.substr(0, at);
+  frame = *f;
   return true;
 }
 
-bool toFloats(const std::string& s, char sep, std::vector<float>& out) {
+[[noreturn]] void refuse(const std::string& option, const std::string& what,
+                         const std::string& got) {
+  throw CLI::ValidationError(option + ": expected " + what + ", got \"" + got + "\"");
+}
+
+bool toFloats(const std::string& s, std::vector<float>& out) {
   out.clear();
-  size_t start = 0;
+  std::size_t start = 0;
   while (start <= s.size()) {
-    size_t end = s.find(sep, start);
+    std::size_t end = s.find(',', start);
     if (end == std::string::npos) end = s.size();
-    std::string part = s.substr(start, end - start);
+    const std::string part = s.substr(start, end - start);
     float v = 0;
     auto [p, ec] = std::from_chars(part.data(), part.data() + part.size(), v);
     if (part.empty() || ec != std::errc() || p != part.data() + part.size()) return false;
@@ -31,84 +47,150 @@ bool toFloats(const std::string& s, char sep, std::vector<float>& out) {
   return true;
 }
 
-}  // namespace
+void addOptions(CLI::App& app, AppOptions& o, GameOptions& g, std::string& safeArea,
+                std::optional<std::string>& font) {
+  app.get_formatter()->column_width(30);
+  // The window and the previewed device.
+  cli::addInt(app, "--width", o.window.width, 64, 16384, "window width (default 540)");
+  cli::addInt(app, "--height", o.window.height, 64, 16384, "window height (default 960)");
+  app.add_flag("--fullscreen", o.window.fullscreen, "fill the screen");
+  cli::addInt(app, "--frames", o.frames, 0, 100000000, "run N frames of 1/60 s, then exit");
+  app.add_option("--screenshot", o.screenshot, "with --frames: write the last frame as a PNG")
+      ->type_name("FILE")
+      ->check([](const std::string& s) { return s.empty() ? "needs a file name" : ""; });
+  cli::addFile(app, "--font", font, "font for all text (also $MATCHFIRE_FONT)");
+  app.add_option("--device-model", o.deviceModel, "model name the game reads (default Desktop)")
+      ->type_name("NAME");
+  app.add_option_function<std::string>(
+         "--device-size",
+         [&o](const std::string& s) {
+           const auto x = s.find('x');
+           std::optional<std::int64_t> w, h;
+           if (x != std::string::npos) {
+             w = cli::parseInt(s.substr(0, x), 16, 16384);
+             h = cli::parseInt(s.substr(x + 1), 16, 16384);
+           }
+           if (!w || !h) refuse("--device-size", "a size WIDTHxHEIGHT (16 to 16384 each)", s);
+           o.deviceWidth = static_cast<int>(*w);
+           o.deviceHeight = static_cast<int>(*h);
+         },
+         "device screen in pixels (default 1080x1920)")
+      ->type_name("WxH");
+  app.add_option("--safe-area", safeArea, "safe area in device pixels from the bottom-left")
+      ->type_name("X,Y,W,H");
 
-const char* appOptionsHelp() {
-  return "  --width N --height N     window size (default 540 x 960)\n"
-         "  --fullscreen             fill the screen\n"
-         "  --frames N               run N frames of 1/60 s, then exit\n"
-         "  --screenshot FILE        with --frames: write the last frame as a PNG\n"
-         "  --font FILE              font for all text (also $MATCHFIRE_FONT)\n"
-         "  --device-model NAME      model name the game reads (default Desktop)\n"
-         "  --device-size WxH        device screen in pixels (default 1080x1920)\n"
-         "  --safe-area x,y,w,h      safe area in device pixels from the bottom-left\n";
+  // The game.
+  app.add_option("--data-dir", g.dataDir, "folder of the stored settings and the analytics log")
+      ->type_name("DIR");
+  cli::addFile(app, "--remote-config", g.remoteConfig, "remote-configuration values (JSON)");
+  cli::addFile(app, "--levels", g.levels, "a build list other than the shipped levels/build.json");
+  cli::addInt(app, "--level", g.level, 1, std::numeric_limits<int>::max(),
+              "start at the player's level N (1 = the first level)");
+  cli::addInt(app, "--scene", g.scene, 2, std::numeric_limits<int>::max(),
+              "start at level scene N (2 = the first level's scene)");
+  app.add_option_function<std::vector<std::string>>(
+         "--taps",
+         [&g](const std::vector<std::string>& items) {
+           for (const std::string& item : items) {
+             std::string cell;
+             std::int64_t frame = 0;
+             std::optional<std::int64_t> c;
+             if (splitAt(item, cell, frame))
+               c = cli::parseInt(cell, 0, mf::kMaxBoardRows * mf::kBoardColumns - 1);
+             if (!c) refuse("--taps", "CELL@FRAME items (cell 0 to 511, frame from 1)", item);
+             g.taps[frame] = static_cast<int>(*c);
+           }
+         },
+         "scripted taps: cell G pressed at frame F, released at F+1")
+      ->type_name("G@F,...")
+      ->delimiter(',');
+  app.add_option_function<std::vector<std::string>>(
+         "--click",
+         [&g](const std::vector<std::string>& items) {
+           for (const std::string& item : items) {
+             std::string name;
+             std::int64_t frame = 0;
+             if (!splitAt(item, name, frame)) refuse("--click", "NAME@FRAME items", item);
+             g.clicks[frame] = name;
+           }
+         },
+         "scripted clicks on the shown interface object NAME at frame F")
+      ->type_name("NAME@F,...")
+      ->delimiter(',');
+  app.add_option_function<std::vector<std::string>>(
+         "--keys",
+         [&g](const std::vector<std::string>& items) {
+           static const std::map<std::string, eng::Key> names{{"K", eng::Key::K},
+                                                              {"Q", eng::Key::Q},
+                                                              {"Up", eng::Key::Up},
+                                                              {"Escape", eng::Key::Escape}};
+           for (const std::string& item : items) {
+             std::string key;
+             std::int64_t frame = 0;
+             auto k = names.end();
+             if (splitAt(item, key, frame)) k = names.find(key);
+             if (k == names.end()) refuse("--keys", "KEY@FRAME items (K, Q, Up, Escape)", item);
+             g.keys.emplace(frame, k->second);
+           }
+         },
+         "scripted key presses (K, Q, Up, Escape) for frame F")
+      ->type_name("KEY@F,...")
+      ->delimiter(',');
+  app.add_option_function<std::string>(
+         "--seed",
+         [&g](const std::string& s) {
+           std::optional<std::int64_t> v =
+               cli::parseInt(s, 0, std::numeric_limits<std::uint32_t>::max());
+           if (!v) refuse("--seed", "a whole number from 0 to 4294967295", s);
+           g.seed = static_cast<std::uint32_t>(*v);
+         },
+         "seed of the random generator")
+      ->type_name("N");
+  app.add_flag("--verbose", g.verbose, "echo the game's debug log");
+  app.add_flag("--debug", g.debug, "debug keys: K wins the level, Q counts neighbours, Up refills");
 }
+
+}  // namespace
 
 ParsedOptions parseAppOptions(int argc, const char* const* argv) {
   ParsedOptions out;
   AppOptions& o = out.options;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    std::string name = arg, value;
-    bool inlineValue = false;
-    if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-      name = arg.substr(0, eq);
-      value = arg.substr(eq + 1);
-      inlineValue = true;
+  GameOptions& g = out.game;
+  CLI::App app{"Matchfire: turn matches so their ends touch matches of their colour.", "matchfire"};
+  std::string safeArea;
+  std::optional<std::string> font;
+  addOptions(app, o, g, safeArea, font);
+
+  std::ostringstream help, err;
+  out.exitCode = cli::parse(app, argc, argv, help, err);
+  out.help = help.str();
+  out.error = err.str();
+  if (!out.error.empty() && out.error.back() == '\n') out.error.pop_back();
+  if (out.exitCode) return out;
+  if (font) o.fontPath = *font;
+
+  if (!safeArea.empty()) {
+    // From the bottom-left of the device screen; a rectangle that is not finite or leaves the
+    // screen would push the whole interface out of sight.
+    std::vector<float> v;
+    const bool inside = toFloats(safeArea, v) && v.size() == 4 && std::isfinite(v[0]) &&
+                        std::isfinite(v[1]) && std::isfinite(v[2]) && std::isfinite(v[3]) &&
+                        v[0] >= 0 && v[1] >= 0 && v[2] > 0 && v[3] > 0 &&
+                        v[0] + v[2] <= static_cast<float>(o.deviceWidth) &&
+                        v[1] + v[3] <= static_cast<float>(o.deviceHeight);
+    if (!inside) {
+      out.error = "matchfire: --safe-area: expected a rectangle x,y,width,height inside the " +
+                  std::to_string(o.deviceWidth) + "x" + std::to_string(o.deviceHeight) +
+                  " device screen, got \"" + safeArea + "\"";
+      out.exitCode = cli::kExitUsage;
+      return out;
     }
-    auto takesValue = [&](const char* n) { return name == n; };
-    bool known = takesValue("--width") || takesValue("--height") || takesValue("--frames") ||
-                 takesValue("--screenshot") || takesValue("--font") ||
-                 takesValue("--device-model") || takesValue("--device-size") ||
-                 takesValue("--safe-area");
-    if (name == "--fullscreen") {
-      o.window.fullscreen = true;
-      continue;
-    }
-    if (!known) {
-      out.rest.push_back(arg);
-      continue;
-    }
-    if (!inlineValue) {
-      if (i + 1 >= argc) {
-        out.error = "option " + name + " needs a value";
-        return out;
-      }
-      value = argv[++i];
-    }
-    auto bad = [&](const char* what) {
-      out.error = "option " + name + ": \"" + value + "\" is not " + what;
-    };
-    if (name == "--width" && !toInt(value, o.window.width, 64, 16384)) {
-      bad("a window width (64 to 16384)");
-    } else if (name == "--height" && !toInt(value, o.window.height, 64, 16384)) {
-      bad("a window height (64 to 16384)");
-    } else if (name == "--frames" && !toInt(value, o.frames, 0, 100000000)) {
-      bad("a frame count (0 or more)");
-    } else if (name == "--screenshot") {
-      if (value.empty()) bad("a file name");
-      o.screenshot = value;
-    } else if (name == "--font") {
-      o.fontPath = value;
-    } else if (name == "--device-model") {
-      o.deviceModel = value;
-    } else if (name == "--device-size") {
-      std::vector<float> v;
-      int w = 0, h = 0;
-      size_t x = value.find('x');
-      if (x == std::string::npos || !toInt(value.substr(0, x), w, 16, 16384) ||
-          !toInt(value.substr(x + 1), h, 16, 16384))
-        bad("a size WIDTHxHEIGHT");
-      else
-        o.deviceWidth = w, o.deviceHeight = h;
-    } else if (name == "--safe-area") {
-      std::vector<float> v;
-      if (!toFloats(value, ',', v) || v.size() != 4 || v[2] <= 0 || v[3] <= 0)
-        bad("a rectangle x,y,width,height");
-      else
-        o.safeArea = eng::Rect{v[0], v[1], v[2], v[3]};
-    }
-    if (!out.error.empty()) return out;
+    o.safeArea = eng::Rect{v[0], v[1], v[2], v[3]};
+  }
+  if (g.level && g.scene) {
+    out.error = "matchfire: --level and --scene both name where to start; give one";
+    out.exitCode = cli::kExitUsage;
+    return out;
   }
   if (!o.screenshot.empty() && o.frames < 0) o.frames = 1;
   if (o.fixedStep()) {

@@ -1,10 +1,14 @@
-// Command-line options of the game window: window, screenshots and the previewed device.
+// Command-line options of the game: the window, screenshots, the previewed device, and the
+// game's own (data folder, levels, start level, scripted input, seed, debug keys).
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/input.h"
 #include "engine/services/device.h"
 #include "frontend/platform.h"
 
@@ -21,18 +25,38 @@ struct AppOptions {
   bool fixedStep() const { return frames >= 0; }
 };
 
+// The game's own options.
+struct GameOptions {
+  std::optional<std::string> dataDir;          // --data-dir DIR
+  std::optional<std::string> remoteConfig;     // --remote-config FILE
+  std::optional<std::string> levels;           // --levels FILE: another build list
+  std::optional<std::int64_t> level;           // --level N: the player's level number, 1 = first
+  std::optional<std::int64_t> scene;           // --scene N: a level scene number
+  std::map<std::int64_t, int> taps;            // --taps: frame -> cell
+  std::map<std::int64_t, std::string> clicks;  // --click: frame -> interface object name
+  std::multimap<std::int64_t, eng::Key> keys;  // --keys: frame -> key pressed in it
+  std::optional<std::uint32_t> seed;           // --seed N
+  bool verbose = false;                        // --verbose: echo the debug log
+  bool debug = false;                          // --debug: the debug keys (K, Q, Up) work
+};
+
 struct ParsedOptions {
   AppOptions options;
-  std::vector<std::string> rest;  // arguments the window does not know, for the game
-  std::string error;              // one line naming the option and the fault; "" when fine
+  GameOptions game;
+  // Set when the program should end at once: 0 after --help (the text is in `help`), 2 for a
+  // refused command line (the one line is in `error`, "matchfire: --width: ...").
+  std::optional<int> exitCode;
+  std::string help;
+  std::string error;
 };
 
 // A hidden window that needs no display and is stepped by its caller: tests and benchmarks.
 AppOptions hiddenWindowOptions();
 
-// Reads "--name value" and "--name=value" forms; argv[0] is skipped.
+// Reads "--name value" and "--name=value" forms; argv[0] is skipped. Every refusal is one line
+// naming the option and what was wrong: unknown options, values out of range (whole numbers are
+// read as 64-bit decimals and never truncated), files named by options that do not exist, a
+// safe area that is not finite or leaves the device screen.
 ParsedOptions parseAppOptions(int argc, const char* const* argv);
-// The options' help text, one per line.
-const char* appOptionsHelp();
 
 }  // namespace fe

@@ -29,30 +29,6 @@ bool isFile(const fs::path& p) {
   return fs::is_regular_file(p, ec);
 }
 
-// The shipped build list: $MATCHFIRE_LEVELS (the list or its folder), the source tree this
-// runner was built from, beside the executable, then the current folder.
-fs::path defaultBuildList() {
-  if (const char* env = std::getenv("MATCHFIRE_LEVELS"); env && *env) {
-    fs::path p(env);
-    std::error_code ec;
-    return fs::is_directory(p, ec) ? p / "build.json" : p;
-  }
-  std::vector<fs::path> candidates{fs::path(MATCHFIRE_SOURCE_DIR) / "levels" / "build.json"};
-  std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    fs::path dir = exe.parent_path();
-    for (int up = 0; up < 3; ++up) {
-      candidates.push_back(dir / "levels" / "build.json");
-      dir = dir.parent_path();
-    }
-  }
-  candidates.push_back(fs::path("levels") / "build.json");
-  for (const auto& c : candidates)
-    if (isFile(c)) return c;
-  return candidates.front();
-}
-
 // A build list the scenario names: as given when absolute, else from the current folder, the
 // scenario's folder or the source tree, whichever holds it first.
 fs::path namedBuildList(const std::string& given, const std::string& scenarioFile) {
@@ -129,7 +105,7 @@ class Run {
     dt_ = 1.0 / s.frameRate;
   }
 
-  Expected<Json> play() {
+  Expected<Json> play(const StepObserver& observe) {
     if (s_.start >= game_->sceneCount())
       return fault(s_, "start",
                    "scene " + std::to_string(s_.start) + " is not in the build (scenes 0 to " +
@@ -144,6 +120,7 @@ class Run {
         continue;
       }
       if (auto f = runStep(st)) return *f;
+      if (observe) observe(st, *game_, frames_);
     }
     dumps["final"] = dump();
     Json out = Json::object();
@@ -298,11 +275,33 @@ class Run {
 
 }  // namespace
 
-Expected<Json> runParsed(const Scenario& scenario) {
+fs::path defaultBuildList() {
+  if (const char* env = std::getenv("MATCHFIRE_LEVELS"); env && *env) {
+    fs::path p(env);
+    std::error_code ec;
+    return fs::is_directory(p, ec) ? p / "build.json" : p;
+  }
+  std::vector<fs::path> candidates{fs::path(MATCHFIRE_SOURCE_DIR) / "levels" / "build.json"};
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    fs::path dir = exe.parent_path();
+    for (int up = 0; up < 3; ++up) {
+      candidates.push_back(dir / "levels" / "build.json");
+      dir = dir.parent_path();
+    }
+  }
+  candidates.push_back(fs::path("levels") / "build.json");
+  for (const auto& c : candidates)
+    if (isFile(c)) return c;
+  return candidates.front();
+}
+
+Expected<Json> runParsed(const Scenario& scenario, const StepObserver& observe) {
   Expected<Build> build = loadBuild(scenario);
   if (!build) return build.error();
   Run run(scenario, std::move(build.value()));
-  return run.play();
+  return run.play(observe);
 }
 
 int runScenarioText(const std::string& text, const std::string& file, std::ostream& out,

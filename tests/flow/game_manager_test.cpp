@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
@@ -94,6 +95,24 @@ TEST(Boot, PlayableLevelIndexTable) {
   for (const Case& c : cases)
     EXPECT_EQ(PlayableLevelIndex(c.stored, c.sceneCount, c.returnLevel), c.expected)
         << "stored " << c.stored << ", scenes " << c.sceneCount << ", return " << c.returnLevel;
+}
+
+TEST(Boot, SceneOfLevelFollowsTheBuildThenWrapsToTheReturnScene) {
+  // Ten levels (scenes 2 .. 11, twelve scenes), play going on at scene 5 after the last.
+  const struct {
+    std::int64_t level;
+    int scene;
+  } cases[] = {{1, 2},
+               {3, 4},
+               {10, 11},
+               {11, 5},
+               {17, 11},
+               {18, 5},
+               {2147483647, 5 + static_cast<int>((2147483648LL - 12) % 7)},
+               {0, 2}};
+  for (const auto& c : cases) EXPECT_EQ(SceneOfLevel(c.level, 12, 5), c.scene) << c.level;
+  EXPECT_EQ(SceneOfLevel(4, 3, 5), 2) << "one level: always its scene";
+  EXPECT_EQ(SceneOfLevel(1, 2, 5), -1) << "no level scene";
 }
 
 TEST(Boot, BadStoredLevelIndexStartsAValidLevelAndKeepsTheCounters) {

@@ -5,11 +5,17 @@
 
 #include <SDL2/SDL_image.h>
 
-#include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include "frontend/demo_world.h"
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "frontend/mesh_builder.h"
 #include "frontend/particles.h"
+#include "support/demo_world.h"
 
 namespace {
 
@@ -34,7 +40,8 @@ TEST(AppOptions, ReadsTheWindowsOptionsAndPassesTheRestOn) {
   EXPECT_EQ(p.options.screenshot, "out.png");
   EXPECT_EQ(p.options.frames, 30);
   EXPECT_TRUE(p.options.window.hidden);
-  EXPECT_EQ(p.rest, (std::vector<std::string>{"--level", "3"}));
+  EXPECT_EQ(p.game.level, 3);
+  EXPECT_FALSE(p.exitCode);
 
   auto plain = parse({});
   EXPECT_EQ(plain.options.window.width, 540);
@@ -44,22 +51,105 @@ TEST(AppOptions, ReadsTheWindowsOptionsAndPassesTheRestOn) {
   EXPECT_EQ(parse({"--screenshot", "a.png"}).options.frames, 1);
 }
 
-TEST(AppOptions, BadValuesAreOneLineNamingTheOption) {
+// The tool error table of the game: every refused command line is one line that starts with
+// the program's name once, names the option, and ends the program with exit code 2.
+TEST(AppOptions, RefusedCommandLinesAreOneLineNamingTheOption) {
   const std::vector<std::vector<const char*>> bad = {
       {"--width", "wide"},
       {"--height", "-5"},
       {"--frames", "1.5"},
+      {"--frames", "0x10"},
       {"--device-size", "1080"},
+      {"--device-size", "ax1920"},
       {"--safe-area", "0,0,10"},
       {"--safe-area", "0,0,0,10"},
+      {"--safe-area", "nan,nan,nan,nan"},
+      {"--safe-area", "inf,0,100,100"},
+      {"--safe-area", "0,0,1e30,100"},
+      {"--safe-area", "0,0,1081,1920"},
+      {"--safe-area", "-1,0,100,100"},
       {"--width"},
-      {"--device-size", "ax1920"},
+      {"--frobnicate"},
+      {"--level", "0"},
+      {"--level", "2147483648"},
+      {"--level", "9223372036854775808"},
+      {"--scene", "1"},
+      {"--seed", "4294967296"},
+      {"--seed", "-1"},
+      {"--taps", "3@x"},
+      {"--taps", "512@4"},
+      {"--taps", "4294967299@4"},
+      {"--taps", "3@0"},
+      {"--click", "@4"},
+      {"--keys", "Z@3"},
+      {"--remote-config", "/no/such/remote.json"},
+      {"--font", "/no/such/font.ttf"},
+      {"--levels", "/no/such/build.json"},
+      {"--levels", "/tmp"},
   };
   for (const auto& args : bad) {
     auto p = parse(args);
+    EXPECT_EQ(p.exitCode, 2) << args[0];
+    EXPECT_EQ(p.error.rfind("matchfire: ", 0), 0u) << p.error;
+    EXPECT_EQ(p.error.find("matchfire: matchfire"), std::string::npos) << p.error;
     EXPECT_NE(p.error.find(args[0]), std::string::npos) << args[0] << ": " << p.error;
-    EXPECT_EQ(p.error.find('\n'), std::string::npos);
+    EXPECT_EQ(p.error.find('\n'), std::string::npos) << p.error;
   }
+  auto both = parse({"--level", "2", "--scene", "3"});
+  EXPECT_EQ(both.exitCode, 2);
+  EXPECT_NE(both.error.find("give one"), std::string::npos) << both.error;
+}
+
+// Whole numbers are 64-bit decimals: the largest values are taken as they are, never cut.
+TEST(AppOptions, NumbersAreTakenWholeOrRefused) {
+  auto p = parse({"--level", "2147483647", "--seed", "4294967295", "--taps",
+                  "511@9223372036854775806,3@007", "--keys", "K@2,Up@3", "--click", "a@b@5",
+                  "--debug", "--safe-area", "0,80,1080,1840"});
+  ASSERT_FALSE(p.exitCode) << p.error;
+  EXPECT_EQ(p.game.level, 2147483647);
+  EXPECT_EQ(p.game.seed, 4294967295u);
+  EXPECT_EQ(p.game.taps.at(9223372036854775806), 511);
+  EXPECT_EQ(p.game.taps.at(7), 3);
+  EXPECT_EQ(p.game.keys.size(), 2u);
+  EXPECT_EQ(p.game.clicks.at(5), "a@b");
+  EXPECT_TRUE(p.game.debug);
+  EXPECT_FALSE(parse({}).game.debug);
+  auto help = parse({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.help.find("--debug"), std::string::npos);
+  EXPECT_NE(help.help.find("--scene"), std::string::npos);
+}
+
+// The game binary: --level names the player's level, and a window error carries the program's
+// name once.
+TEST(GameBinary, LevelNumberAndErrorsNameTheProgramOnce) {
+  const auto dir = std::filesystem::path(testing::TempDir()) /
+                   ("matchfire_game_binary_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  auto run = [&](const std::string& args, std::string& out, std::string& err) {
+    // The GL driver's own allocations are not ours to report (see sanitizer_options.cpp).
+    const std::string cmd =
+        std::string("SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 ") +
+        MATCHFIRE_GAME_BINARY + " " + args + " > " + (dir / "out").string() + " 2> " +
+        (dir / "err").string();
+    const int status = std::system(cmd.c_str());
+    std::ifstream o(dir / "out"), e(dir / "err");
+    out.assign(std::istreambuf_iterator<char>(o), {});
+    err.assign(std::istreambuf_iterator<char>(e), {});
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  std::string out, err;
+  EXPECT_EQ(run("--level 3 --frames 2", out, err), 0) << err;
+  EXPECT_NE(out.find("level scene 4, LEVEL 3"), std::string::npos) << out;
+  EXPECT_EQ(run("--level 1 --frames 2", out, err), 0) << err;
+  EXPECT_NE(out.find("level scene 2, LEVEL 1"), std::string::npos) << out;
+  EXPECT_EQ(run("--scene 40 --frames 2", out, err), 2);
+  EXPECT_EQ(err.rfind("matchfire: --scene: ", 0), 0u) << err;
+  EXPECT_EQ(run("--frames 2 --screenshot " + (dir / "no" / "x.png").string(), out, err), 1);
+  EXPECT_EQ(err.rfind("matchfire: screenshot: ", 0), 0u) << err;
+  EXPECT_EQ(err.find("matchfire: matchfire"), std::string::npos) << err;
+  EXPECT_EQ(run("--frobnicate", out, err), 2);
+  EXPECT_EQ(err, "matchfire: --frobnicate: unknown option (see --help)\n");
 }
 
 TEST(WindowDevice, DefaultsToAPhoneScreenAndTakesOverrides) {

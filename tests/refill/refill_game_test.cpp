@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "sim/rest_check.h"
 #include "support/test_game.h"
 
 namespace mf::test {
@@ -37,31 +38,7 @@ bool settleFully(TestGame& g) {
 
 // Every cell taken by exactly one settled match standing at the cell; nothing left locked.
 void expectWholeBoard(TestGame& g, const std::string& what) {
-  GridController& gc = g.grid();
-  std::map<const Match*, int> listed;
-  for (auto& m : gc.sceneMatchList) ++listed[m.get()];
-  EXPECT_EQ(gc.sceneMatchList.size(), gc.gridBoxList.size()) << what;
-  for (int c = 0; c < static_cast<int>(gc.gridBoxList.size()); ++c) {
-    GridBox& cell = g.cell(c);
-    Match* m = cell.match.get();
-    ASSERT_TRUE(cell.isFull) << what << " cell " << c;
-    ASSERT_TRUE(m) << what << " cell " << c;
-    EXPECT_EQ(cell.activeMatch.get(), m) << what << " cell " << c;
-    EXPECT_EQ(listed[m], 1) << what << " cell " << c;
-    EXPECT_EQ(m->gridNumber, c) << what;
-    EXPECT_TRUE(m->clickOn) << what << " cell " << c;
-    EXPECT_FALSE(m->controlOn || m->rotating || m->burn) << what << " cell " << c;
-    const eng::Vec3 at = m->object().position();
-    const eng::Vec3 home = cell.object().position();
-    EXPECT_TRUE(eng::approxEqual(at, {home.x, 0, home.z})) << what << " cell " << c;
-  }
-  EXPECT_EQ(gc.activeBurnedCount, 0) << what;
-  // A refill that starts while drops of an earlier one are still in the air sets the count back
-  // to 0, and those drops still count down when they land: at rest it is 0 or below.
-  EXPECT_LE(gc.activeDownCount, 0) << what;
-  EXPECT_FALSE(gc.rotatingObject) << what;
-  EXPECT_FALSE(gc.shuffle) << what;
-  EXPECT_TRUE(gc.burnControlActive) << what;
+  for (const std::string& f : sim::restFaults(g.grid())) ADD_FAILURE() << what << ": " << f;
   for (const std::string& line : g.world().logLines()) ASSERT_NE(line, "  !!!!!! PROBLEM") << what;
 }
 
