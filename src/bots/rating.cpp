@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 #include <thread>
 
 #include "board/json_read.h"
@@ -194,10 +195,21 @@ std::vector<Rating> rateLevels(const std::vector<LevelFile>& levels, const RateO
                                      : std::max(1u, std::thread::hardware_concurrency());
   workers = static_cast<unsigned>(std::min<long>(workers, std::max<long>(1, total / kChunk)));
   std::vector<std::thread> pool;
-  for (unsigned w = 0; w < workers; ++w) pool.emplace_back(work);
-  while (progress && done.load() < total) {
-    progress(done.load(), total);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  if (workers > 1) {
+    try {
+      for (unsigned w = 0; w < workers; ++w) pool.emplace_back(work);
+    } catch (const std::system_error&) {
+      // A build without threads (WebAssembly under node): the threads that did start and this
+      // one share the games; the sums stay the same.
+    }
+  }
+  if (pool.empty()) {
+    work();
+  } else {
+    while (progress && done.load() < total) {
+      progress(done.load(), total);
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
   }
   for (std::thread& t : pool) t.join();
   if (progress) progress(total, total);

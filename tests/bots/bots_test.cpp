@@ -90,6 +90,9 @@ TEST(Bots, GreedyAnswerAgreesWithTheGame) {
 }
 
 TEST(Bots, GamesAreTheSameForTheSameSeedOnAnyThread) {
+#ifdef __EMSCRIPTEN__
+  GTEST_SKIP() << "needs threads, which WebAssembly under node does not have";
+#endif
   const LevelFile level = shippedLevels().at(2);
   for (bots::Persona p : bots::allPersonas()) {
     const bots::GameResult here = bots::playGame(level, p, 42);
