@@ -164,7 +164,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 #ifdef __EMSCRIPTEN__
-  mf::web::exposeState(app, game.world());
+  mf::web::exposeState(app, game.world(), *real);
   app.runInBrowser(game.world());  // never returns: the browser runs the frames from here on
 #endif
   int rc = app.run(game.world());

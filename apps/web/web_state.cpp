@@ -19,7 +19,8 @@ namespace {
 
 fe::App* gApp = nullptr;
 eng::World* gWorld = nullptr;
-int gSaves = 0, gLines = 0;
+RealServices* gReal = nullptr;
+int gSaves = 0, gLines = 0, gRequests = 0;
 
 EM_BOOL pageResized(int, const EmscriptenUiEvent*, void*) {
   if (gApp) fe::web::readDevice(gApp->device());
@@ -35,12 +36,13 @@ void persistChanges(RealServices& real) {
   if (saves == gSaves && lines == gLines) return;
   gSaves = saves;
   gLines = lines;
-  fe::web::persistData();
+  fe::web::persistData(++gRequests);
 }
 
-void exposeState(fe::App& app, eng::World& world) {
+void exposeState(fe::App& app, eng::World& world, RealServices& real) {
   gApp = &app;
   gWorld = &world;
+  gReal = &real;
   emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, pageResized);
 }
 
@@ -50,6 +52,7 @@ void exposeState(fe::App& app, eng::World& world) {
 // match with its turn and its centre in page (CSS) pixels.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* matchfire_state() {
   using mf::web::gApp;
+  using mf::web::gReal;
   using mf::web::gWorld;
   static std::string text;
   nlohmann::json j;
@@ -62,6 +65,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* matchfire_state() {
   eng::Rect safe = device.safeArea();
   j["safeArea"] = {safe.x, safe.y, safe.width, safe.height};
   if (auto* gm = mf::GameManager::instance.get()) j["level"] = gm->currentLvl;
+  // Saved to the data folder, and the copy request that put it in the browser's storage.
+  j["unsaved"] = gReal && gReal->store && gReal->store->dirty();
+  j["persistRequested"] = mf::web::gRequests;
   j["stored"] = nlohmann::json::object();
   if (const eng::IStore* store = gWorld->services().store)
     for (const auto& [k, v] : store->ints()) j["stored"][k] = v;

@@ -12,8 +12,8 @@ namespace mf::web {
 // was written since the last call.
 void persistChanges(RealServices& real);
 
-// Makes matchfire_state() (exported to the page) describe this app and world, and re-reads
-// the device's safe area whenever the page changes size.
-void exposeState(fe::App& app, eng::World& world);
+// Makes matchfire_state() (exported to the page) describe this app, world and services, and
+// re-reads the device's safe area whenever the page changes size.
+void exposeState(fe::App& app, eng::World& world, RealServices& real);
 
 }  // namespace mf::web

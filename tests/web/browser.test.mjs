@@ -151,12 +151,13 @@ test('a reload keeps the stored level', { timeout: 120000 }, async () => {
   try {
     let { page } = await openGame(browser);
     const before = await state(page);
-    // K is the debug key that wins the level: the next level is stored at once.
+    // K is the debug key that wins the level: the next level is stored at once, saved by the
+    // next frame and then copied to the browser's storage.
     await page.keyboard.press('k');
     await page.waitForFunction((n) => {
       const s = JSON.parse(Module.UTF8ToString(Module._matchfire_state()));
-      return s.stored.LevelIndex === n + 1 && Module.matchfirePersisted > 0 &&
-        !Module.matchfirePersisting;
+      return s.stored.LevelIndex === n + 1 && !s.unsaved &&
+        Module.matchfirePersistedUpTo === s.persistRequested;
     }, { timeout: 20000 }, before.scene);
     await page.reload({ waitUntil: 'load' });
     await waitForLevel(page);

@@ -44,20 +44,25 @@ EM_JS(void, pageInsets, (float* out), {
   HEAPF32[(out >> 2) + 5] = r.height;
 });
 
-EM_JS(void, pagePersist, (), {
-  if (Module.matchfirePersisting) { Module.matchfirePersistAgain = true; return; }
+// One copy at a time: a request during a copy is served by one more copy after it.
+// Module.matchfirePersistedUpTo is the last request whose changes are in the browser's storage.
+EM_JS(void, pagePersist, (int request), {
+  Module.matchfirePersistWanted = request;
+  if (Module.matchfirePersisting) return;
   Module.matchfirePersisting = true;
-  var done = function(err) {
-    if (err) console.warn("matchfire: could not keep the progress in the browser: " + err);
-    if (Module.matchfirePersistAgain) {
-      Module.matchfirePersistAgain = false;
-      FS.syncfs(false, done);
-      return;
-    }
-    Module.matchfirePersisting = false;
-    Module.matchfirePersisted = (Module.matchfirePersisted | 0) + 1;
+  var copy = function() {
+    var upTo = Module.matchfirePersistWanted;
+    FS.syncfs(false, function(err) {
+      if (err) console.warn("matchfire: could not keep the progress in the browser: " + err);
+      Module.matchfirePersistedUpTo = upTo;
+      if (Module.matchfirePersistWanted !== upTo) {
+        copy();
+        return;
+      }
+      Module.matchfirePersisting = false;
+    });
   };
-  FS.syncfs(false, done);
+  copy();
 });
 
 EM_JS(void, pageVibrate, (int ms), {
@@ -80,8 +85,8 @@ void readDevice(WindowDevice& device) {
                                         device.screenHeight()));
 }
 
-void persistData() {
-  pagePersist();
+void persistData(int request) {
+  pagePersist(request);
 }
 
 void WebHaptics::play(eng::HapticPreset preset) {
