@@ -36,32 +36,16 @@ case "${1:-}" in
     ;;
 esac
 
-SUDO=""
-[ "$(id -u)" -ne 0 ] && SUDO="sudo"
-apt_get() { $SUDO env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 "$@"; }
-
-# --- packages
-packages=(
-  emscripten chromium dpkg-dev nodejs
-  cmake ninja-build pkg-config python3
-  nlohmann-json3-dev libcli11-dev libgtest-dev fonts-dejavu-core libgl-dev
-)
+# --- packages: the project's own, and the compiler, the browser and node for this build
+packages=(emscripten chromium dpkg-dev nodejs)
 # npm comes with some node builds; Debian's own is only needed where it does not.
 command -v npm >/dev/null 2>&1 || packages+=(npm)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "web: installing ${missing[*]}"
-  apt_get update
-  if ! apt_get install -y --no-install-recommends "${missing[@]}"; then
-    if [ "$mode" = test ]; then
-      echo "web: skipped: the browser packages (${missing[*]}) cannot be installed on this machine"
-      exit 0
-    fi
-    exit 1
+if ! bash "$root/scripts/setup.sh" "${packages[@]}"; then
+  if [ "$mode" = test ]; then
+    echo "web: skipped: the browser packages (${packages[*]}) cannot be installed on this machine"
+    exit 0
   fi
+  exit 1
 fi
 
 # The machine's node may not look where Debian keeps the modules emscripten's tools load, and

@@ -136,26 +136,29 @@ std::from_chars_result charsToDouble(const char* first, const char* last, double
 
 }  // namespace printf_chars
 
+// The standard library's own where it has them.
+std::to_chars_result floatToChars(char* first, char* last, float f) {
 #if defined(__cpp_lib_to_chars)
-std::to_chars_result floatToChars(char* first, char* last, float f) {
   return std::to_chars(first, last, f);
-}
-std::from_chars_result charsToFloat(const char* first, const char* last, float& out) {
-  return std::from_chars(first, last, out);
-}
-std::from_chars_result charsToDouble(const char* first, const char* last, double& out) {
-  return std::from_chars(first, last, out);
-}
 #else
-std::to_chars_result floatToChars(char* first, char* last, float f) {
   return printf_chars::floatToChars(first, last, f);
-}
-std::from_chars_result charsToFloat(const char* first, const char* last, float& out) {
-  return printf_chars::charsToFloat(first, last, out);
-}
-std::from_chars_result charsToDouble(const char* first, const char* last, double& out) {
-  return printf_chars::charsToDouble(first, last, out);
-}
 #endif
+}
+
+std::from_chars_result charsToFloat(const char* first, const char* last, float& out) {
+#if defined(__cpp_lib_to_chars)
+  return std::from_chars(first, last, out);
+#else
+  return printf_chars::charsToFloat(first, last, out);
+#endif
+}
+
+std::from_chars_result charsToDouble(const char* first, const char* last, double& out) {
+#if defined(__cpp_lib_to_chars)
+  return std::from_chars(first, last, out);
+#else
+  return printf_chars::charsToDouble(first, last, out);
+#endif
+}
 
 }  // namespace eng
