@@ -12,3 +12,9 @@ Module['preRun'] = (Module['preRun'] || []).concat(function () {
     removeRunDependency('matchfire-data');
   });
 });
+
+// The page's query string gives the game its flags: "?debug" turns the debug keys on, as
+// --debug does on the desktop.
+if (typeof location !== 'undefined' && new URLSearchParams(location.search).has('debug')) {
+  Module['arguments'] = (Module['arguments'] || []).concat(['--debug']);
+}

@@ -45,7 +45,8 @@ async function openGame(browser) {
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   await page.emulate(phone);
-  await page.goto(server.url, { waitUntil: 'load' });
+  // ?debug: the reload test wins a level with the debug key K.
+  await page.goto(server.url + '?debug', { waitUntil: 'load' });
   await waitForLevel(page);
   return { page, errors };
 }
