@@ -7,11 +7,15 @@
 #include <set>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 // Remembers the real time of every run (the median when there are repetitions) by name.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  // Colours only on a terminal.
+  RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {

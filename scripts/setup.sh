@@ -9,7 +9,7 @@ packages=(
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   clang-14 libclang-rt-14-dev
   fonts-dejavu-core xvfb xauth
-  python3
+  python3 clang-format
 )
 
 missing=()

@@ -12,6 +12,9 @@ jobs=$(nproc)
 
 # The folders under src/ include each other in layers, never in a cycle.
 python3 "$root/scripts/check_includes.py"
+# Every source is formatted with the checked-in .clang-format.
+find "$root/src" "$root/apps" "$root/tests" "$root/bench" -name '*.cpp' -o -name '*.h' |
+  sort | xargs clang-format --dry-run -Werror
 
 bash "$root/scripts/build.sh" release
 "$root/build/release/matchfire-levels" "$root/levels/build.json"

@@ -111,7 +111,7 @@ def main():
             "seed": scene,
             "levels": build_list,
             "start": scene,
-            "steps": play_steps(Draws(scene), cells, 320, 16, False),
+            "steps": play_steps(Draws(scene), cells, 800, 25, False),
         }
         boot = {
             "seed": 1000 + scene,
@@ -120,7 +120,7 @@ def main():
             "store": {"int": {"LevelIndex": scene}},
             "remote": {"float": {"BurnedSpeed": 0.03, "BurnedDestroyedTime": 0.05,
                                  "HintTime": 3}},
-            "steps": play_steps(Draws(1000 + scene), cells, 240, 20, True),
+            "steps": play_steps(Draws(1000 + scene), cells, 500, 25, True),
         }
         for tag, sc in (("play", play), ("boot", boot)):
             path = os.path.join(out_dir, "scene%02d_%s.json" % (scene, tag))

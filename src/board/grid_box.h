@@ -11,16 +11,21 @@ class Match;
 
 class GridBox : public eng::Component {
  public:
-  int gridNumber = 0;  // not consulted; the match carries the cell number
-  bool isFull = false;
-  eng::Ref<eng::Renderer> rend;
-  eng::MaterialPtr standartMat;
-  eng::Ref<eng::Object> selectedObject;
-  eng::Ref<eng::Object> pasifSelectedObject;
-  bool clickOn = false;
+  int gridNumber = 0;                    // not consulted; the match carries the cell number
+  bool isFull = false;                   // taken; set-up, refill, shuffle, Removed
+  eng::Ref<eng::Renderer> rend;          // the floor renderer; start
+  eng::MaterialPtr standartMat;          // the floor's own material (standart = standard); start
+  eng::Ref<eng::Object> selectedObject;  // selection marker; scene, SelectedMat shows it
+  eng::Ref<eng::Object> pasifSelectedObject;  // passive (pasif) marker; PassiveSelectedMat
+  bool clickOn = false;                       // a marker shows; the marker methods, not consulted
+  // The match that plays here (none while a new one drops in or it burns); set-up, refill,
+  // shuffle, BurnMatch.
   eng::Ref<Match> activeMatch;
-  eng::Ref<eng::Object> gosterge;
+  eng::Ref<eng::Object> gosterge;  // indicator (gosterge) object; scene, hidden at start
+  // The match assigned here, also while it falls, drops in or burns; set-up, refill, shuffle.
   eng::Ref<Match> match;
+  // Eight slots: 0 = g + 1, 1 = g - 8, 2 = g - 1, 3 = g + 8, then the same two cells away;
+  // none where the board ends. AssignNeighbourGridBox at start.
   std::vector<eng::Ref<GridBox>> neighbourGridBox;
 
   void start() override;

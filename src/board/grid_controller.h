@@ -1,5 +1,7 @@
 // The board controller: owns the cells and matches, selects the mission, builds the board,
-// runs the burn scan, the refill, the move check, the shuffle and the hint.
+// runs the burn scan, the refill, the move check, the shuffle and the hint. Each field says
+// what it holds and who writes it: "scene" means the level scene's builder sets it from the
+// level file (scenes/level_scene.cpp); method names are the writers.
 #pragma once
 
 #include <string>
@@ -17,68 +19,90 @@ class Manager;
 class SoundManager;
 
 // Layers of the level scenes.
-constexpr int kLayerPoint = 8;   // contact points of matches
-constexpr int kLayerMatch = 9;   // picking colliders of matches
-constexpr int kLayerGrid = 10;   // cell floors
+constexpr int kLayerPoint = 8;  // contact points of matches
+constexpr int kLayerMatch = 9;  // picking colliders of matches
+constexpr int kLayerGrid = 10;  // cell floors
 constexpr int kLayerUI = 5;
 
 class GridController : public eng::Component {
  public:
+  // The board controller of the running level; written by awake.
   static eng::Ref<GridController> instance;
 
   // --- scene values and state (board/)
+  // The cells, position = cell number; scene (level_scene).
   std::vector<eng::Ref<GridBox>> gridBoxList;
-  std::vector<eng::Prefab> matchObjectList;  // entry 0: the match template
+  std::vector<eng::Prefab> matchObjectList;  // entry 0: the match template; scene
+  // Y angles new matches draw from; scene (level file `rotationList`).
   std::vector<float> rotationList;
+  // Taps pause while set; scene (level file `waiting`), nothing else writes it.
   bool waiting = false;
-  float rayLenght = 1;
+  float rayLenght = 1;  // length of the contact rays; scene default, read by Match::ContactRay
+  // Layers the contact rays meet (contact points); scene.
   eng::LayerMask pointMask = eng::layerBit(kLayerPoint);
+  // Layers the colour choice's rays meet (cell floors); scene.
   eng::LayerMask gridMask = eng::layerBit(kLayerGrid);
-  eng::Ref<eng::Text> moveCountText;
-  eng::Ref<eng::Text> levelText;
-  eng::Ref<eng::Text> moneyText;
-  eng::Ref<eng::Object> donatUI;
-  eng::Ref<eng::Object> matchUI;
-  bool gameEnd = false;
+  eng::Ref<eng::Text> moveCountText;  // label of the moves left; scene, text written by TextUpdate
+  eng::Ref<eng::Text> levelText;      // level label "Lv.N"; scene, text written at start
+  eng::Ref<eng::Text> moneyText;      // money label; scene, text written by UIManager::UpdateMoney
+  eng::Ref<eng::Object> donatUI;  // scene object hidden by awake (donat: a match that never burns)
+  eng::Ref<eng::Object> matchUI;  // the goal panel; hidden by awake, shown by MissionSelect
+  bool gameEnd = false;  // the level is won or lost; set by FakeTextUpdate, EndBurn, WinFailControl
+  // Matches on the board not burning, in order of arrival; start-up, BurnMatch, refill, shuffle.
   std::vector<eng::Ref<Match>> sceneMatchList;
+  // Hidden copies of the starting board, one per cell; start-up, ShuffleScene.
   std::vector<eng::Ref<Match>> shuffles;
+  // The hidden copies the next shuffle puts back; start-up, ShuffleScene, CreateNewShuffle.
   std::vector<eng::Ref<Match>> shuffles2;
-  float delay = 0;
+  float delay = 0;  // start delay of the next new match's drop (the stagger); PositionControl
+  // The level's missions; scene (level file), row 0 replaced by GameManager::SetRemoteData.
   std::vector<MatchMission> missionList;
+  // Index into missionList of the mission played; scene (level file `levelNumber`).
   int levelNumber = 0;
-  int activeBurnedCount = 0;
-  int activeDownCount = 0;
-  int moveCount = 0;
-  eng::Ref<SoundManager> soundManager;
-  eng::Ref<eng::Object> tubes;
-  eng::Ref<Manager> manager;
+  int activeBurnedCount = 0;  // matches burning now; BurnMatch counts up, EndBurn down
+  int activeDownCount = 0;    // matches yet to land (falls and drops); BurnHitMatch and the refill
+  int moveCount = 0;  // moves left; MissionSelect, RemoveMoveCount, GameManager::SetRemoteData
+  eng::Ref<SoundManager> soundManager;  // the feedback component; looked up at start
+  eng::Ref<eng::Object> tubes;          // scene object hidden by awake
+  eng::Ref<Manager> manager;            // the input component; looked up at start, read by nothing
+  // Seconds from a match's last burn step to its removal; start (remote "BurnedDestroyedTime").
   float burnedDestroyedTime = 0;
-  float burnedSpeed = 0;
+  float burnedSpeed = 0;  // seconds between burn steps; start (remote "BurnedSpeed")
+  // The automatic burn scan may run; CreateScene, BurnControl, the refill.
   bool burnControlActive = false;
-  float burnedTime = 0;
-  std::vector<eng::MaterialPtr> matList;
-  std::vector<eng::MaterialPtr> matListFront;
-  int maxColorCount = 1;
+  float burnedTime = 0;  // clock of the burn scan, fires every quarter second; update
+  std::vector<eng::MaterialPtr> matList;       // side material per colour number; scene (palette)
+  std::vector<eng::MaterialPtr> matListFront;  // front material per colour number; scene (palette)
+  int maxColorCount = 1;                       // colours in play, from the mission; MissionSelect
+  // The automatic burn scan is enabled (oto = auto); scene (level file), nothing else writes it.
   bool otoControl = false;
-  bool shuffle = false;
+  bool shuffle = false;  // a shuffle is under way; set by MoveControl, cleared at the shuffle's end
+  // A player's turn, or the chain it set off, is under way; Manager, EndBurn.
   bool rotatingObject = false;
+  // The goal widgets; scene, shown and filled by MissionSelect.
   std::vector<eng::Ref<GoalObject>> goalObjectList;
-  std::vector<eng::SpritePtr> matchSpriteList;
+  std::vector<eng::SpritePtr> matchSpriteList;  // goal sprite per colour number; scene (palette)
   // The level's design entries: position, Euler angles and colour of each starting match.
   struct StartEntry {
     eng::Vec3 position;
     eng::Vec3 euler;
     int colorNumber = 0;
   };
+  // One design entry per cell, in cell order; scene (level file `cells`).
   std::vector<StartEntry> startMatchList;
+  // The cells from the last to the first (neighbour slots are built over it); start.
   std::vector<eng::Ref<GridBox>> gridBoxOrjinalList;
+  // Distinct colours of the starting board, by first appearance; start.
   std::vector<int> colorNumberInLevel;
+  // Per cell, the floor material a hint gives back (one/two); start.
   std::vector<eng::MaterialPtr> matOrijinals;
-  eng::MaterialPtr tempMat;
+  eng::MaterialPtr tempMat;  // the hint tint "TempMat"; start
+  // Per cell, the floor renderer a hint tints; start.
   std::vector<eng::Ref<eng::Renderer>> gridBoxRend;
-  float timer = 0;
+  float timer = 0;  // the move check's frame clock (+0.01 a frame); lateUpdate
 
-  // --- creation, start-up, mission and board (board/grid_controller.cpp)
+  // --- creation and move label (board/grid_controller.cpp); start-up, mission and starting
+  //     board (pieces/board_setup.cpp)
   void awake() override;
   void start() override;
   void MissionSelect();

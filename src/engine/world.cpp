@@ -164,7 +164,7 @@ void World::noteMoved(Object* o) {
   gridQueue_.push_back(o);
 }
 
-void World::flushGrid() const {
+void World::refreshQueued() const {
   // A queued object may lie below another queued one; its flag is cleared by the first walk.
   for (std::size_t i = 0; i < gridQueue_.size(); ++i)
     if (Object* o = gridQueue_[i]; o->gridDirty_) refreshGrid(o, o->activeInHierarchy());

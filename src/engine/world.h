@@ -203,7 +203,10 @@ class World {
   void runSceneLoad();
   void runStarts();
   void runFrameList(bool late);
-  void flushGrid() const;
+  void flushGrid() const {
+    if (!gridQueue_.empty()) refreshQueued();
+  }
+  void refreshQueued() const;
   void refreshGrid(Object* o, bool shown) const;
   void refreshLists(Object* o, bool shown);
   void syncComponent(Component* c, bool shown);

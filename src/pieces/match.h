@@ -30,7 +30,8 @@ struct Mask {
 // A contact point: casts the contact ray and tells the direction a neighbour's fire takes.
 class MatchPoint : public eng::Component {
  public:
-  eng::Ref<Match> mainMatch;
+  eng::Ref<Match> mainMatch;  // the match this point belongs to; template (scenes/match_template)
+  // Direction a neighbour's fire arriving here takes (0, 1 ends; 2, 3 centre); template.
   int pointNumber = 0;
   bool stoper = false;  // not consulted
   void onPressed() override;
@@ -38,30 +39,40 @@ class MatchPoint : public eng::Component {
 
 class Match : public eng::Component {
  public:
-  std::vector<Mask> maskList;
+  std::vector<Mask> maskList;  // burn steps, one sequence per direction number; template
+  // Contact points: 0, 1 the ends, 2, 3 the centre; template.
   std::vector<eng::Ref<MatchPoint>> matchPointList;
-  eng::Ref<EffectManager> effectManager;
-  eng::Vec3 effectPos{};
+  eng::Ref<EffectManager> effectManager;  // the fire effect pool; looked up at start
+  eng::Vec3 effectPos{};                  // where the next fire effect plays; BurnedSpeed
+  // The match is burning; set by BurnMatch, never cleared (a burnt match is destroyed).
   bool burn = false;
+  // Hidden timer object whose scale tween times the removal; template.
   eng::Ref<eng::Object> burnObject;
+  // The visible body; its shadow goes off when the burn starts; template.
   eng::Ref<eng::Object> matchObject;
-  int gridNumber = 0;
-  eng::Ref<GridController> gridController;
-  bool clickOn = false;
+  int gridNumber = 0;  // the cell the match stands in or is headed for; set-up, refill, shuffle
+  eng::Ref<GridController> gridController;  // the board controller; looked up at start
+  bool clickOn = false;  // the match stands in its cell (placed or landed); set-up, refill, shuffle
+  // A match that never counts as a contact nor catches fire; template, nothing sets it.
   bool donat = false;
-  eng::Ref<SoundManager> soundManager;
-  int selectedNumber = -1;
-  eng::Ref<Manager> manager;
-  bool rotating = false;
-  eng::Ref<eng::Renderer> rend;
-  int colorNumber = 0;
+  eng::Ref<SoundManager> soundManager;  // the feedback component; looked up at start
+  int selectedNumber = -1;              // not consulted
+  eng::Ref<Manager> manager;            // the input component; looked up at start, read by nothing
+  bool rotating = false;  // a turn of this match is under way; Manager (release, turn end), shuffle
+  eng::Ref<eng::Renderer> rend;  // the body renderer: material slot 0 front, 1 side; template
+  int colorNumber = 0;           // colour number (index into the palette lists); SetColor
+  // Yatay kibrit, "horizontal matchstick": the Y angle is exactly 0 or 180; SetYatay, not
+  // consulted.
   bool yatayKibrit = false;
-  std::vector<eng::Ref<eng::Renderer>> centerRendList;  // indexed like matchPointList
+  // Contact indicators, indexed like matchPointList; template; CenterControl shows them.
+  std::vector<eng::Ref<eng::Renderer>> centerRendList;
+  // Locked: its turn or a burn it started is under way; Manager, BurnControl.
   bool controlOn = false;
-  int endingDirection = 0;
+  int endingDirection = 0;  // direction of a burn this match starts itself; MatchHitList
+  // Y angle when the match started (turns leave it); SetRotationVeriable, read by refill.
   float rotationYAxis = 0;
-  int counter = 0;
-  int activeDirection = 0;
+  int counter = 0;          // the burn step shown next; BurnMatch, BurnedSpeed
+  int activeDirection = 0;  // direction number of the running burn; BurnMatch
 
   // --- the piece (pieces/match.cpp)
   void start() override;

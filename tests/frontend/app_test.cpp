@@ -13,9 +13,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "frontend/demo_world.h"
 #include "frontend/mesh_builder.h"
 #include "frontend/particles.h"
+#include "support/demo_world.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 
 #include "frontend/app.h"
 #include "frontend/app_options.h"
-#include "frontend/demo_world.h"
 #include "frontend/text_cache.h"
 #include "shared_window.h"
+#include "support/demo_world.h"
 
 namespace {
 

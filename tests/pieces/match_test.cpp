@@ -220,6 +220,44 @@ TEST(MatchIndicators, ShowOnlyForStillPerpendicularSameColour) {
   }
 }
 
+TEST(MatchIndicators, KeptWithoutRaysUntilSomethingNearChanges) {
+  MiniWorld mw(4);
+  Match* x = mw.put(9, 90);
+  Match* right = mw.put(10, 0);
+  Match* far = mw.put(14, 0);
+  mw.frames(2);
+  // rays: how many of x's two centre rays are cast again (only the side that saw a change).
+  auto shownAfterUpdate = [&](const char* what, bool want, int rays) {
+    SCOPED_TRACE(what);
+    const std::int64_t before = mw.world->raycastCount();
+    x->update();
+    EXPECT_EQ(mw.world->raycastCount() - before, rays);
+    EXPECT_EQ(static_cast<int>(x->IndicatorShown(2)) + static_cast<int>(x->IndicatorShown(3)),
+              want ? 1 : 0);
+  };
+  shownAfterUpdate("idle", true, 0);
+  far->object().localEuler = {0, 90, 0};
+  far->colorNumber = 2;
+  shownAfterUpdate("a change out of reach", true, 0);
+  right->colorNumber = 1;
+  shownAfterUpdate("neighbour recoloured", false, 0);
+  right->colorNumber = 0;
+  right->rotating = true;
+  shownAfterUpdate("neighbour turning", false, 0);
+  right->rotating = false;
+  right->object().localEuler = {0, 90, 0};
+  shownAfterUpdate("neighbour turned parallel", false, 1);
+  right->object().localEuler = {0, 180, 0};
+  shownAfterUpdate("neighbour turned across again", true, 1);
+  right->object().setActive(false);
+  shownAfterUpdate("neighbour hidden", false, 1);
+  right->object().setActive(true);
+  x->object().localEuler = {0, 270, 0};
+  shownAfterUpdate("self turned a half turn", true, 2);
+  x->colorNumber = 1;
+  shownAfterUpdate("self recoloured", false, 0);
+}
+
 TEST(MatchColour, BodyTakesFrontAndSideIndicatorsTakeSideTwice) {
   MiniWorld mw(4);
   Match* m = mw.put(9, 0);

@@ -1,4 +1,5 @@
-// A small hand-built scene for previews and the renderer's tests: board, sticks, interface.
+// A small hand-built scene for the renderer's tests: board, sticks, interface. Test support:
+// it is not part of the shipped libraries.
 #pragma once
 
 #include "engine/world.h"

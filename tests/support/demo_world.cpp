@@ -1,5 +1,5 @@
 // The preview scene: alternating tiles, sticks of four colours, a few effects and widgets.
-#include "frontend/demo_world.h"
+#include "support/demo_world.h"
 
 #include <string>
 
