@@ -8,7 +8,7 @@ eng::Ref<SoundManager> SoundManager::instance;
 namespace {
 
 void play(const eng::Services& s, eng::HapticPreset preset) {
-  if (s.haptics) s.haptics->play(preset);
+  s.haptics->play(preset);
 }
 
 }  // namespace

@@ -7,11 +7,11 @@ namespace eng {
 
 int Camera::screenWidth() const {
   auto* d = world().services().device;
-  return d ? d->screenWidth() : 1080;
+  return d->screenWidth();
 }
 int Camera::screenHeight() const {
   auto* d = world().services().device;
-  return d ? d->screenHeight() : 1920;
+  return d->screenHeight();
 }
 
 float Camera::halfWidth() const {

@@ -40,8 +40,7 @@ Object::Object(World& world, std::string n)
 
 Object::~Object() = default;
 
-void Object::setActive(bool shown) {
-  if (active_ == shown) return;
+void Object::changeActive(bool shown) {
   active_ = shown;
   world_->noteShownChange(this);
 }

@@ -116,7 +116,9 @@ class Object {
   bool destroyed() const { return !life_.alive(); }
 
   bool activeSelf() const { return active_; }
-  void setActive(bool shown);
+  void setActive(bool shown) {
+    if (active_ != shown) changeActive(shown);  // showing what is shown changes nothing
+  }
   bool activeInHierarchy() const;
 
   // A live object's parent is live too (destroying an object destroys its children, and both
@@ -176,6 +178,7 @@ class Object {
   void attach(std::unique_ptr<Component> c);
   void markDestroyed();
   void endLives();
+  void changeActive(bool shown);
 
   const Mat3& localRotation() const;
 

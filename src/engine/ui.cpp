@@ -7,7 +7,6 @@ namespace eng {
 
 Rect Canvas::pixelRect() const {
   auto* d = world().services().device;
-  if (!d) return {0, 0, 1080, 1920};
   return {0, 0, static_cast<float>(d->screenWidth()), static_cast<float>(d->screenHeight())};
 }
 

@@ -55,7 +55,7 @@ static float applyEase(Ease e, float t) {
 
 // ---------------------------------------------------------------- world
 
-World::World(Services services) : services_(services) {}
+World::World(Services services) : services_(withNulls(services, nulls_)) {}
 
 World::~World() {
   for (auto& r : routines_)
@@ -80,7 +80,7 @@ void World::step(double dt) {
   time_ += dt;
   ++frame_;
   if (pendingScene_) runSceneLoad();
-  if (services_.ads) services_.ads->update(static_cast<float>(dt));
+  services_.ads->update(static_cast<float>(dt));
   runStarts();
   dispatchPress();
   runFrameList(false);
@@ -590,6 +590,10 @@ int World::activeTweenCount() const {
 
 void World::log(const std::string& line) {
   log_.push_back(line);
+  ++logCount_;
+  // Trimming only when twice the kept lines have piled up keeps the cost per line constant.
+  if (log_.size() >= 2 * kLogKept)
+    log_.erase(log_.begin(), log_.end() - static_cast<std::ptrdiff_t>(kLogKept));
   if (logEcho_) logEcho_(line);
 }
 

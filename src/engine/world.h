@@ -165,9 +165,16 @@ class World {
   // --- resources, log, services
   Resources& resources() { return resources_; }
   const Resources& resources() const { return resources_; }
+  // The debug log. The world keeps only the recent lines, so a long session does not grow
+  // without bound: logLines() holds at least the last kLogKept lines (all of them while fewer
+  // were written), oldest first. The echo sees every line as it is written; whoever needs the
+  // whole log of a run (the scenario runner) collects it there.
+  static constexpr std::size_t kLogKept = 1000;
   void log(const std::string& line);
   const std::vector<std::string>& logLines() const { return log_; }
+  std::size_t logCount() const { return logCount_; }  // lines written since the world began
   void setLogEcho(std::function<void(const std::string&)> echo) { logEcho_ = std::move(echo); }
+  // Every service is present: one the world was not handed is a stand-in that does nothing.
   const Services& services() const { return services_; }
 
   // Called by Object/Component bookkeeping.
@@ -219,7 +226,8 @@ class World {
                  std::function<void(float)> apply, std::function<void()> finish);
   void resumeRoutine(RoutineEntry& e);
 
-  Services services_;
+  NullServices nulls_;  // the stand-ins for services the world was not handed
+  Services services_;   // never null: absent ones point into nulls_
   std::vector<std::unique_ptr<Object>> objects_;
   std::vector<Ref<Component>> newComponents_;
   std::vector<Component*> unstarted_;  // woken, waiting for their first shown frame
@@ -243,7 +251,8 @@ class World {
   int sceneIndex_ = -1;
   std::optional<int> pendingScene_;
   Resources resources_;
-  std::vector<std::string> log_;
+  std::vector<std::string> log_;  // the recent lines: trimmed to kLogKept at 2 x kLogKept
+  std::size_t logCount_ = 0;
   std::function<void(const std::string&)> logEcho_;
   mutable std::int64_t raycasts_ = 0;
   mutable RayGrid grid_;

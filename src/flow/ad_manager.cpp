@@ -14,12 +14,10 @@ void AdManager::awake() {
   }
   instance = this;
   // The service accepts a banner request only once it has started; it calls back once.
-  if (eng::IAds* ads = world().services().ads) {
-    eng::Ref<AdManager> self(this);
-    ads->setOnStarted([self] {
-      if (AdManager* m = self.get()) m->OnSdkInit();
-    });
-  }
+  eng::Ref<AdManager> self(this);
+  world().services().ads->setOnStarted([self] {
+    if (AdManager* m = self.get()) m->OnSdkInit();
+  });
 }
 
 void AdManager::OnSdkInit() {
@@ -30,11 +28,8 @@ void AdManager::OnSdkInit() {
     bannerCanvas = canvasCopy;
   }
   const eng::Services& s = world().services();
-  if (s.ads) s.ads->loadBanner(true);
-  if (s.analytics) {
-    const int level = s.store ? s.store->getInt("LEVEL", 1) : 1;
-    s.analytics->custom("banner_load_called", level, {});
-  }
+  s.ads->loadBanner(true);
+  s.analytics->custom("banner_load_called", s.store->getInt("LEVEL", 1), {});
 }
 
 }  // namespace mf

@@ -8,7 +8,6 @@ eng::Ref<BannerUI> BannerUI::instance;
 void BannerUI::awake() {
   instance = this;
   eng::IDevice* d = world().services().device;
-  if (!d) return;
   const std::string model = d->modelName();
   if (model.starts_with("iPhone"))
     BannerOran = 10;
@@ -24,7 +23,7 @@ void BannerUI::awake() {
 
 void BannerUI::SetBannerBacgkroundSize(eng::Image* bg) {
   eng::IDevice* d = world().services().device;
-  if (!bg || !d) return;
+  if (!bg) return;
   auto* rect = bg->object().getComponent<eng::RectTransform>();
   if (!rect) return;
   const float w = static_cast<float>(d->screenWidth());

@@ -76,8 +76,8 @@ eng::Routine C_CoinExplotion::ParaEffect(eng::Object* button, eng::Object* endPo
     const float angle =
         2 * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(count);
     const eng::Vec3 p = screenPositionOf(*origin);
-    const float u = random ? random->range(-25.0f, 25.0f) : 0.0f;
-    const float v = random ? random->range(-25.0f, 25.0f) : 0.0f;
+    const float u = random->range(-25.0f, 25.0f);
+    const float v = random->range(-25.0f, 25.0f);
     const eng::Vec3 target{p.x + std::sin(angle) * radius + u, p.y + std::cos(angle) * radius + v,
                            p.z};
     eng::Object* coin = world().instantiate(coinSprite, eng::Vec3{}, eng::Vec3{});

@@ -27,9 +27,9 @@ int OneMore(int v) {
 void GameManager::awake() {
   instance = this;
   const auto& s = world().services();
-  money = s.store ? s.store->getFloat("Player_Money", 0) : 0;
-  currentLvl = s.store ? s.store->getInt("LEVEL", 1) : 1;
-  currentLvlIndex = s.store ? s.store->getInt("LevelIndex", 2) : 2;
+  money = s.store->getFloat("Player_Money", 0);
+  currentLvl = s.store->getInt("LEVEL", 1);
+  currentLvlIndex = s.store->getInt("LevelIndex", 2);
 }
 
 void GameManager::start() {
@@ -45,7 +45,7 @@ void GameManager::SetRemoteData() {
   if (!LevelData) return;
   str = levelTableToJson(*LevelData);
   const auto& s = world().services();
-  const std::string value = s.remote ? s.remote->getString("LevelDataSettings", "") : "";
+  const std::string value = s.remote->getString("LevelDataSettings", "");
   if (value == "") return;
 
   // A remote value that cannot be used leaves the scene's missions as they are; one debug line
@@ -108,10 +108,10 @@ void GameManager::CheckEndGame() {
     for (auto* e : effects) e->play();
   }
   // 2. the reward, 12 to 18
-  const int reward = s.random ? s.random->range(12, 19) : 12;
+  const int reward = s.random->range(12, 19);
   // 3. money
   money += static_cast<float>(reward);
-  if (s.store) s.store->setFloat("Player_Money", money);
+  s.store->setFloat("Player_Money", money);
   // 4. labels
   if (UIManager* ui = UIManager::instance.get()) {
     ui->UpdateGainText(static_cast<float>(reward));
@@ -121,11 +121,9 @@ void GameManager::CheckEndGame() {
   }
   // 6.-8. counters; the running scene keeps its own number in currentLvlIndex
   currentLvl = OneMore(currentLvl);
-  if (s.store) {
-    s.store->setInt("LEVEL", currentLvl);
-    s.store->setInt("LevelNumber", OneMore(s.store->getInt("LevelNumber", 0)));
-    s.store->setInt("LevelIndex", OneMore(s.store->getInt("LevelIndex", 2)));
-  }
+  s.store->setInt("LEVEL", currentLvl);
+  s.store->setInt("LevelNumber", OneMore(s.store->getInt("LevelNumber", 0)));
+  s.store->setInt("LevelIndex", OneMore(s.store->getInt("LevelIndex", 2)));
 }
 
 int PlayableLevelIndex(int stored, int sceneCount, int returnLevel) {
@@ -145,7 +143,7 @@ int SceneOfLevel(std::int64_t level, int sceneCount, int returnLevel) {
 
 void LoadStoredLevel(eng::World& world, int returnLevel) {
   const auto& s = world.services();
-  const int stored = s.store ? s.store->getInt("LevelIndex", 2) : 2;
+  const int stored = s.store->getInt("LevelIndex", 2);
   const int count = world.sceneCount();
   const int target = PlayableLevelIndex(stored, count, returnLevel);
   if (target < 0) {
@@ -155,7 +153,7 @@ void LoadStoredLevel(eng::World& world, int returnLevel) {
   if (target != stored) {
     world.log("LevelIndex " + std::to_string(stored) + " names no level scene (build has " +
               std::to_string(count) + " scenes): loading scene " + std::to_string(target));
-    if (s.store) s.store->setInt("LevelIndex", target);
+    s.store->setInt("LevelIndex", target);
   }
   world.loadScene(target);
 }

@@ -6,16 +6,14 @@ namespace mf {
 
 void SafeAreaScript::start() {
   panelSafeArea = object().getComponent<eng::RectTransform>();
-  if (eng::IDevice* d = world().services().device) {
-    currentOrientation = d->orientation();
-    currentSafeArea = d->safeArea();
-  }
+  const eng::IDevice* d = world().services().device;
+  currentOrientation = d->orientation();
+  currentSafeArea = d->safeArea();
   ApplySafeArea();
 }
 
 void SafeAreaScript::update() {
   eng::IDevice* d = world().services().device;
-  if (!d) return;
   // Compared with what the scene started with, so a changed screen keeps re-applying.
   if (d->orientation() != currentOrientation || !(d->safeArea() == currentSafeArea))
     ApplySafeArea();
@@ -24,7 +22,7 @@ void SafeAreaScript::update() {
 void SafeAreaScript::ApplySafeArea() {
   eng::RectTransform* panel = panelSafeArea.get();
   eng::IDevice* d = world().services().device;
-  if (!panel || !d || !canvas) return;
+  if (!panel || !canvas) return;
   const eng::Rect s = d->safeArea();
   const eng::Rect c = canvas->pixelRect();
   if (c.width <= 0 || c.height <= 0) return;  // a canvas without pixels has nothing to fit

@@ -29,10 +29,8 @@ void UIManager::awake() {
 void UIManager::start() {
   const auto& s = world().services();
   // 1. never dim the screen; ask for 60 frames per second
-  if (s.device) {
-    s.device->setKeepAwake(true);
-    s.device->setTargetFrameRate(60);
-  }
+  s.device->setKeepAwake(true);
+  s.device->setTargetFrameRate(60);
   // 2. buttons that leave the scene. The next button reports the win before it loads the next
   // scene, so the stored scene number it reads is the one the report wrote; a second click
   // must not report the win again.
@@ -55,14 +53,14 @@ void UIManager::start() {
       settingsBtn->addListener([self] {
         if (self) show(self->settingsPanel, true);
       });
-    const int vibration = s.store ? s.store->getInt("Vibration", 1) : 1;
+    const int vibration = s.store->getInt("Vibration", 1);
     if (vibrationToggle) vibrationToggle->value = static_cast<float>(vibration);
     if (vibrationBtn)
       vibrationBtn->addListener([self] {
         if (self) self->ToggleVibration();
       });
-    if (s.haptics && vibrationToggle) s.haptics->setEnabled(vibrationToggle->value == 1);
-    const int sound = s.store ? s.store->getInt("Sound", 1) : 1;
+    if (vibrationToggle) s.haptics->setEnabled(vibrationToggle->value == 1);
+    const int sound = s.store->getInt("Sound", 1);
     if (soundToggle) soundToggle->value = static_cast<float>(sound);
     if (soundBtn)
       soundBtn->addListener([self] {
@@ -102,8 +100,7 @@ void UIManager::ResetUI() {
 
 void UIManager::LevelStarted() {
   if (levelStarted) return;
-  if (auto* a = world().services().analytics)
-    a->levelStarted(currentLevel, {{"original_level_id", currentLevelID}});
+  world().services().analytics->levelStarted(currentLevel, {{"original_level_id", currentLevelID}});
   levelStarted = true;
 }
 
@@ -112,7 +109,7 @@ void UIManager::TogglePanel(bool tg, int failID) {
   const auto& s = world().services();
   if (tg) {
     won_ = true;
-    if (!winTexts.empty() && s.random) {
+    if (!winTexts.empty()) {
       const auto& sprite =
           winTexts[static_cast<std::size_t>(s.random->range(0, static_cast<int>(winTexts.size())))];
       if (winTxtImg) {
@@ -122,18 +119,17 @@ void UIManager::TogglePanel(bool tg, int failID) {
             rt->sizeDelta = {static_cast<float>(sprite->width), static_cast<float>(sprite->height)};
       }
     }
-    if (!emojis.empty() && s.random) {
+    if (!emojis.empty()) {
       const auto& sprite =
           emojis[static_cast<std::size_t>(s.random->range(0, static_cast<int>(emojis.size())))];
       if (emojiImg) emojiImg->sprite = sprite;
     }
     startRoutine(OpenCanvas(true, 2));
-    if (s.haptics) s.haptics->play(eng::HapticPreset::Success);
+    s.haptics->play(eng::HapticPreset::Success);
   } else {
     startRoutine(OpenCanvas(false, 1));
-    if (s.haptics) s.haptics->play(eng::HapticPreset::Failure);
-    if (s.analytics)
-      s.analytics->levelFailed(currentLevel, {{"original_level_id", currentLevelID}});
+    s.haptics->play(eng::HapticPreset::Failure);
+    s.analytics->levelFailed(currentLevel, {{"original_level_id", currentLevelID}});
   }
 }
 
@@ -149,9 +145,8 @@ void UIManager::_CallCompleteEvent() {
   int next = currentLevelID + 1;
   if (next == world().sceneCount()) next = returnLevel;
   const auto& s = world().services();
-  if (s.store) s.store->setInt("LevelIndex", next);
-  if (s.analytics)
-    s.analytics->levelCompleted(currentLevel, {{"original_level_id", currentLevelID}});
+  s.store->setInt("LevelIndex", next);
+  s.analytics->levelCompleted(currentLevel, {{"original_level_id", currentLevelID}});
 }
 
 void UIManager::NextLevel() {
@@ -180,7 +175,7 @@ void UIManager::ResetLevel() {
 
 void UIManager::ToggleAudio() {
   const auto& s = world().services();
-  const int v = s.store ? s.store->getInt("Sound", 1) : 1;
+  const int v = s.store->getInt("Sound", 1);
   const float to = v == 1 ? 0.0f : 1.0f;
   if (soundToggle) {
     eng::Ref<eng::Slider> slider = soundToggle;
@@ -191,12 +186,12 @@ void UIManager::ToggleAudio() {
         },
         to, 0.25f);
   }
-  if (s.store) s.store->setInt("Sound", v == 1 ? 0 : 1);
+  s.store->setInt("Sound", v == 1 ? 0 : 1);
 }
 
 void UIManager::ToggleVibration() {
   const auto& s = world().services();
-  const int v = s.store ? s.store->getInt("Vibration", 1) : 1;
+  const int v = s.store->getInt("Vibration", 1);
   const float to = v == 1 ? 0.0f : 1.0f;
   if (vibrationToggle) {
     eng::Ref<eng::Slider> slider = vibrationToggle;
@@ -207,8 +202,8 @@ void UIManager::ToggleVibration() {
         },
         to, 0.25f);
   }
-  if (s.store) s.store->setInt("Vibration", v == 1 ? 0 : 1);
-  if (s.haptics) s.haptics->setEnabled(v != 1);
+  s.store->setInt("Vibration", v == 1 ? 0 : 1);
+  s.haptics->setEnabled(v != 1);
 }
 
 std::string UIManager::AmountText(float amount) {
@@ -236,19 +231,19 @@ void UIManager::UpdateGainText(float amount) {
 }
 
 void UIManager::Settings() {
-  if (auto* a = world().services().analytics) a->openPrivacyView();
+  world().services().analytics->openPrivacyView();
 }
 
 void UIManager::GetTutorial() {
   const auto& s = world().services();
-  if (!hand || !s.store || s.store->hasKey("Tutorial")) return;
+  if (!hand || s.store->hasKey("Tutorial")) return;
   hand->setActive(true);
   if (tutorialText) tutorialText->object().setActive(true);
 }
 
 void UIManager::SetTutorial() {
   const auto& s = world().services();
-  if (!hand || !s.store || s.store->hasKey("Tutorial")) return;
+  if (!hand || s.store->hasKey("Tutorial")) return;
   hand->setActive(false);
   if (tutorialText) tutorialText->object().setActive(false);
   s.store->setInt("Tutorial", 1);

@@ -35,7 +35,7 @@ void Manager::start() {
   soundManager = SoundManager::instance;
   gridController = GridController::instance;
   const auto& services = world().services();
-  tempTimer = services.remote ? services.remote->getFloat("HintTime", 10) : 10;
+  tempTimer = services.remote->getFloat("HintTime", 10);
 }
 
 void Manager::update() {

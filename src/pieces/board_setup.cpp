@@ -84,9 +84,8 @@ void GridController::start() {
   tempMat = world().resources().material("TempMat");
   // 10. burn tuning from the remote configuration
   const auto& services = world().services();
-  burnedSpeed = services.remote ? services.remote->getFloat("BurnedSpeed", 0.001f) : 0.001f;
-  burnedDestroyedTime =
-      services.remote ? services.remote->getFloat("BurnedDestroyedTime", 0.001f) : 0.001f;
+  burnedSpeed = services.remote->getFloat("BurnedSpeed", 0.001f);
+  burnedDestroyedTime = services.remote->getFloat("BurnedDestroyedTime", 0.001f);
 }
 
 void GridController::MissionSelect() {

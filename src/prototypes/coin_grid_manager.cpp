@@ -7,7 +7,7 @@ namespace mf {
 
 void CoinGridManager::start() {
   eng::Random* random = world().services().random;
-  if (coinPrefabs.empty() || !random) return;
+  if (coinPrefabs.empty()) return;
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < columns; ++c) {
       const int pick = random->range(0, static_cast<int>(coinPrefabs.size()));

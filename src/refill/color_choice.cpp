@@ -20,7 +20,6 @@ GridBox* cellAt(const std::vector<eng::Ref<GridBox>>& cells, int g) {
 template <class T>
 void GridController::ShuffleList(std::vector<T>& inputList) {
   eng::Random* random = world().services().random;
-  if (!random) return;
   const int count = static_cast<int>(inputList.size());
   for (int i = 0; i < count - 1; ++i) {
     const int r = random->range(i, count);
@@ -39,7 +38,7 @@ int GridController::ChooseColor(int gridNumber) {
     if (below && below->match) {
       const int b = below->match->colorNumber;
       eng::Random* random = world().services().random;
-      const int s = random ? random->range(0, 2) : 0;
+      const int s = random->range(0, 2);
       if (b + 1 >= k - 1)
         c = ChangeColor(c);
       else if (s == 0)
@@ -80,7 +79,7 @@ eng::MaterialPtr GridController::GetMat(GridBox* controlGrid) {
       return found.front();
     }
   }
-  if (!random || maxColorCount <= 0) return nullptr;
+  if (maxColorCount <= 0) return nullptr;
   const int r = random->range(0, maxColorCount);
   return r < static_cast<int>(matList.size()) ? matList[static_cast<std::size_t>(r)] : nullptr;
 }
@@ -106,7 +105,7 @@ int GridController::ChangeColor(int matNumber) {
     return colorNumberInLevel[static_cast<std::size_t>(j)];
   }
   eng::Random* random = world().services().random;
-  if (k == 0 || !random) return matNumber;  // no colour in play to change to
+  if (k == 0) return matNumber;  // no colour in play to change to
   return colorNumberInLevel[static_cast<std::size_t>(random->range(a + 1, k))];
 }
 

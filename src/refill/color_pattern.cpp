@@ -80,7 +80,7 @@ void GridController::CheckColor(int i, int matNumber, eng::Object* matchObject) 
         break;
       case Turn::Random: {
         eng::Random* random = world().services().random;
-        const int k = random ? random->range(1, 3) : 1;
+        const int k = random->range(1, 3);
         if (matchObject) matchObject->localEuler = {0, 90.0f * static_cast<float>(k), 0};
         break;
       }

@@ -167,7 +167,6 @@ float GridController::GetRotation(GridBox* /*controlGrid*/) {
                : 0.0f;
   };
   eng::Random* random = world().services().random;
-  if (!random) return at(0);
   // The common pair is drawn first, even when the rarer pair is returned.
   const float common = at(random->range(0, 2));
   if (random->range(0, 100) > 24) return common;

@@ -9,8 +9,7 @@
 namespace mf {
 
 Game::Game(eng::Services services, std::vector<LevelFile> levels, LevelDataSO table)
-    : services_(services),
-      levels_(std::move(levels)),
+    : levels_(std::move(levels)),
       shippedTable_(std::move(table)),
       table_(shippedTable_),
       world_(std::make_unique<eng::World>(services)) {
@@ -23,7 +22,7 @@ Game::~Game() = default;
 void Game::start(int scene) {
   // The advert service starts with the app; the advert manager asks for its banner once the
   // service reports that it has started.
-  if (services_.ads) services_.ads->start();
+  world_->services().ads->start();
   world_->loadScene(scene);
 }
 

@@ -22,7 +22,8 @@ class Game {
   int sceneCount() const { return static_cast<int>(levels_.size()) + 2; }
   const std::vector<LevelFile>& levels() const { return levels_; }
   LevelDataSO& table() { return table_; }
-  const eng::Services& services() const { return services_; }
+  // The world's services: absent ones are stand-ins that do nothing.
+  const eng::Services& services() const { return world_->services(); }
 
   // Loads the first scene (0 runs the whole start-up) at the start of the next frame.
   void start(int scene);
@@ -34,7 +35,6 @@ class Game {
  private:
   void buildScene(eng::World& w, int index);
 
-  eng::Services services_;
   std::vector<LevelFile> levels_;
   LevelDataSO shippedTable_;
   LevelDataSO table_;  // the table as the running scene sees it (the remote may overwrite it)

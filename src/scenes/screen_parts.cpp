@@ -13,8 +13,8 @@ namespace mf {
 
 eng::Vec2 worldToCanvas(const eng::World& w, eng::Vec3 p) {
   auto* d = w.services().device;
-  float W = d ? static_cast<float>(d->screenWidth()) : 1080;
-  float H = d ? static_cast<float>(d->screenHeight()) : 1920;
+  float W = static_cast<float>(d->screenWidth());
+  float H = static_cast<float>(d->screenHeight());
   float hw = H > 0 ? kCameraSize * W / H : 0;
   return {hw > 0 ? (p.x / (2 * hw) + 0.5f) * W : 0, (p.z / (2 * kCameraSize) + 0.5f) * H};
 }

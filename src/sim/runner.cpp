@@ -102,6 +102,8 @@ class Run {
     eng::parseOrientation(s.device.orientation, svc_.device.orient);
     game_ =
         std::make_unique<Game>(svc_.services(), std::move(build.levels), std::move(build.table));
+    // The world keeps only its recent log lines; the dumps list every line of the run.
+    game_->world().setLogEcho([this](const std::string& line) { log_.push_back(line); });
     dt_ = 1.0 / s.frameRate;
   }
 
@@ -143,7 +145,7 @@ class Run {
   }
 
   Json dump() {
-    Records r{&svc_.store, &svc_.analytics, &svc_.haptics, &svc_.ads};
+    Records r{&svc_.store, &svc_.analytics, &svc_.haptics, &svc_.ads, &log_};
     return dumpState(*game_, r);
   }
 
@@ -268,6 +270,7 @@ class Run {
 
   const Scenario& s_;
   RunServices svc_;
+  std::vector<std::string> log_;  // every debug line of the run; outlives the game that writes it
   std::unique_ptr<Game> game_;
   double dt_ = 1.0 / 60;
   long frames_ = 0;

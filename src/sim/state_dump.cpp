@@ -282,7 +282,7 @@ Json dumpState(const Game& game, const Records& records) {
   s["sliders"] = sliders;
 
   const eng::IHaptics* haptics = w.services().haptics;
-  s["hapticsEnabled"] = haptics ? Json(haptics->enabled()) : Json(nullptr);
+  s["hapticsEnabled"] = haptics->enabled();
 
   Json store;
   Json ints = Json::object(), floats = Json::object();
@@ -306,7 +306,7 @@ Json dumpState(const Game& game, const Records& records) {
     }
   s["haptics"] = plays;
 
-  s["log"] = w.logLines();
+  s["log"] = *records.log;
   return s;
 }
 

@@ -2,6 +2,9 @@
 // services and the debug log, as ordered JSON with 32-bit floats in their shortest form.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/services/ads.h"
@@ -26,6 +29,7 @@ struct Records {
   const eng::RecordingAnalytics* analytics = nullptr;
   const eng::RecordingHaptics* haptics = nullptr;
   const eng::IAds* ads = nullptr;
+  const std::vector<std::string>* log = nullptr;  // every debug line of the run, in order
 };
 
 Json dumpState(const Game& game, const Records& records);

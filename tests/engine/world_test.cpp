@@ -255,3 +255,22 @@ TEST_F(WorldTest, SceneLoadKeepsObjectsMarkedToSurvive) {
 }
 
 }  // namespace
+
+// A long session keeps only the recent debug lines; the echo still sees every one of them.
+TEST_F(WorldTest, DebugLogKeepsTheRecentLinesAndEchoesEveryLine) {
+  std::vector<std::string> echoed;
+  world.setLogEcho([&](const std::string& line) { echoed.push_back(line); });
+  const std::size_t written = 5 * eng::World::kLogKept + 7;
+  for (std::size_t i = 0; i < written; ++i) {
+    world.log("line " + std::to_string(i));
+    ASSERT_LT(world.logLines().size(), 2 * eng::World::kLogKept);
+  }
+  EXPECT_EQ(world.logCount(), written);
+  ASSERT_EQ(echoed.size(), written);
+  EXPECT_EQ(echoed.front(), "line 0");
+  const auto& kept = world.logLines();
+  ASSERT_GE(kept.size(), eng::World::kLogKept);
+  // The kept lines are the last ones written, in order.
+  for (std::size_t k = 0; k < kept.size(); ++k)
+    EXPECT_EQ(kept[k], "line " + std::to_string(written - kept.size() + k));
+}

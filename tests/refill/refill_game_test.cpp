@@ -39,7 +39,7 @@ bool settleFully(TestGame& g) {
 // Every cell taken by exactly one settled match standing at the cell; nothing left locked.
 void expectWholeBoard(TestGame& g, const std::string& what) {
   for (const std::string& f : sim::restFaults(g.grid())) ADD_FAILURE() << what << ": " << f;
-  for (const std::string& line : g.world().logLines()) ASSERT_NE(line, "  !!!!!! PROBLEM") << what;
+  for (const std::string& line : g.log) ASSERT_NE(line, "  !!!!!! PROBLEM") << what;
 }
 
 // Three rows of two colours, a colour a row, all upright: side by side the matches are parallel

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/world.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -110,6 +112,23 @@ TEST(Runner, StepsTakeTheFramesTheyName) {
   EXPECT_EQ(d["b"]["frame"], 20);
   EXPECT_EQ(d["c"]["frame"], 31);
   EXPECT_EQ(d["b"]["time"].dump(), "0.666667");
+}
+
+// The world keeps only its recent log lines; a dump still lists every line of the run. Q held
+// writes a neighbour count in most frames.
+TEST(Runner, DumpsListEveryLogLineOfALongRun) {
+  const long frames = 3 * static_cast<long>(eng::World::kLogKept);
+  json s = {
+      {"level", smallLevel()}, {"start", 2}, {"steps", {{{"holdKey", "Q"}, {"frames", frames}}}}};
+  Ran r = runText(s.dump());
+  ASSERT_EQ(r.code, 0) << r.err;
+  const json log = json::parse(r.out)["dumps"]["final"]["log"];
+  // More lines than the world ever keeps, and the run's first lines among them.
+  EXPECT_GT(log.size(), 2 * eng::World::kLogKept);
+  s["steps"] = {{{"holdKey", "Q"}, {"frames", 5}}};
+  const json shortLog = json::parse(runText(s.dump()).out)["dumps"]["final"]["log"];
+  ASSERT_FALSE(shortLog.empty());
+  for (std::size_t i = 0; i < shortLog.size(); ++i) EXPECT_EQ(log.at(i), shortLog[i]);
 }
 
 TEST(Runner, InvalidScenariosExitTwoWithOneMessage) {

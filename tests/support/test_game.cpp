@@ -63,11 +63,13 @@ TestGame::TestGame(LevelFile level, std::uint32_t seed) {
   LevelDataSO table = tableFromLevel(level);
   game = std::make_unique<Game>(s.services(), std::vector<LevelFile>{std::move(level)},
                                 std::move(table));
+  game->world().setLogEcho([this](const std::string& line) { log.push_back(line); });
 }
 
 TestGame::TestGame(std::vector<LevelFile> levels, LevelDataSO table, std::uint32_t seed) {
   s.random.seed(seed);
   game = std::make_unique<Game>(s.services(), std::move(levels), std::move(table));
+  game->world().setLogEcho([this](const std::string& line) { log.push_back(line); });
 }
 
 void TestGame::start(int scene) {

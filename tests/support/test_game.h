@@ -65,6 +65,7 @@ class TestGame {
   int frameCount() const { return frames_; }
 
   TestServices s;
+  std::vector<std::string> log;  // every debug line of the game (the world keeps the recent ones)
   std::unique_ptr<Game> game;
 
  private:
