@@ -20,6 +20,11 @@
 #include "scenes/game.h"
 #include "scenes/real_services.h"
 
+#ifdef __EMSCRIPTEN__
+#include "frontend/web/web_page.h"
+#include "web/web_state.h"
+#endif
+
 namespace {
 
 std::filesystem::path shippedBuildList() {
@@ -61,11 +66,20 @@ int main(int argc, char** argv) {
   fe::App app(parsed.options);
   mf::ServiceOptions so;
   so.dataDir = args.dataDir;
+#ifdef __EMSCRIPTEN__
+  // The page keeps this folder in the browser's storage; vibration stands in for rumble.
+  if (!so.dataDir) so.dataDir = fe::web::kDataDir;
+  fe::web::readDevice(app.device());
+  fe::web::WebHaptics webHaptics;
+  eng::IHaptics* haptics = &webHaptics;
+#else
+  eng::IHaptics* haptics = &app.haptics();
+#endif
   so.remoteConfig = args.remoteConfig;
   // Play draws differ from run to run; scripted screenshot runs are repeatable.
   so.seed = args.seed ? *args.seed : (parsed.options.fixedStep() ? 1u : std::random_device{}());
   auto real = mf::openRealServices(so, warn);
-  eng::Services services = real->services(&app.haptics(), &app.device());
+  eng::Services services = real->services(haptics, &app.device());
   // A scripted screenshot run, or one started at a chosen level, never touches the player's
   // progress unless told where to keep it.
   eng::MemoryStore scratch;
@@ -90,7 +104,12 @@ int main(int argc, char** argv) {
   }
   game.start(startScene);
 
-  auto commit = [&] { real->commit(); };
+  auto commit = [&] {
+    real->commit();
+#ifdef __EMSCRIPTEN__
+    mf::web::persistChanges(*real);
+#endif
+  };
   app.onPause = commit;
   app.onQuit = commit;
   long long releaseAt = -1;
@@ -144,6 +163,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
+#ifdef __EMSCRIPTEN__
+  mf::web::exposeState(app, game.world(), *real);
+  app.runInBrowser(game.world());  // never returns: the browser runs the frames from here on
+#endif
   int rc = app.run(game.world());
   // The window's errors carry the program's name already.
   if (rc != 0 && !app.lastError().empty()) std::fprintf(stderr, "%s\n", app.lastError().c_str());

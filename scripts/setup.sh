@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Matchfire needs to build, test and play (safe to run again).
+# Installs the Debian packages Matchfire needs to build, test and play (safe to run again), and
+# any further packages named on the command line (scripts/web.sh names the browser build's).
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,7 @@ packages=(
   clang-14 libclang-rt-14-dev
   fonts-dejavu-core xvfb xauth
   python3 clang-format
+  "$@"
 )
 
 missing=()
@@ -21,6 +23,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
   SUDO=""
   [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  $SUDO apt-get update
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+  # Another install running at the same time holds the lock for a while: wait for it.
+  $SUDO apt-get -o DPkg::Lock::Timeout=900 update
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get -o DPkg::Lock::Timeout=900 install -y \
+    --no-install-recommends "${missing[@]}"
 fi

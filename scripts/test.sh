@@ -35,3 +35,7 @@ ctest --test-dir "$root/build/asan" --output-on-failure -j "$jobs"
 
 # The parsers under the fuzzer for a few seconds each (longer runs: scripts/fuzz.sh SECONDS).
 bash "$root/scripts/fuzz.sh" 15
+
+# The same game built for a browser: the core suite under node, every scenario fixture native
+# against WebAssembly, and a touch test in headless Chromium.
+bash "$root/scripts/web.sh" --test

@@ -152,17 +152,8 @@ class GridController : public eng::Component {
  private:
   void BurnControl();  // the automatic burn scan (pieces/burn_control.cpp)
   void CreateScene();
-  void AddNewMatch();
   template <class T>
   void ShuffleList(std::vector<T>& inputList);
-  // refill/: new matches whose drop is still under way, so that a fall can take over a drop.
-  struct Drop {
-    eng::Ref<Match> match;
-    eng::Tween tween;
-  };
-  std::vector<Drop> dropList;
-  void DropEnd(Match* m);       // the drop-end step of a new match
-  void TakeOverDrop(Match* m);  // ends a drop still under way at once
 };
 
 }  // namespace mf

@@ -1,9 +1,10 @@
 // Timed routines as C++20 coroutines: co_await WaitSeconds{s} or NextFrame{} inside them.
 #pragma once
 
-#include <coroutine>
 #include <exception>
 #include <utility>
+
+#include "engine/coroutine.h"
 
 namespace eng {
 
@@ -18,16 +19,16 @@ struct Routine {
   struct promise_type {
     RoutineWait wait;
     Routine get_return_object() {
-      return Routine{std::coroutine_handle<promise_type>::from_promise(*this)};
+      return Routine{coro::coroutine_handle<promise_type>::from_promise(*this)};
     }
-    std::suspend_always initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
+    coro::suspend_always initial_suspend() noexcept { return {}; }
+    coro::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception() { std::terminate(); }
   };
 
   Routine() = default;
-  explicit Routine(std::coroutine_handle<promise_type> h) : handle(h) {}
+  explicit Routine(coro::coroutine_handle<promise_type> h) : handle(h) {}
   Routine(Routine&& o) noexcept : handle(std::exchange(o.handle, {})) {}
   Routine& operator=(Routine&& o) noexcept {
     if (this != &o) {
@@ -40,9 +41,9 @@ struct Routine {
   ~Routine() {
     if (handle) handle.destroy();
   }
-  std::coroutine_handle<promise_type> release() { return std::exchange(handle, {}); }
+  coro::coroutine_handle<promise_type> release() { return std::exchange(handle, {}); }
 
-  std::coroutine_handle<promise_type> handle;
+  coro::coroutine_handle<promise_type> handle;
 };
 
 // Waits until at least the given number of seconds of frame time have passed (and at least
@@ -50,7 +51,7 @@ struct Routine {
 struct WaitSeconds {
   double seconds;
   bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<Routine::promise_type> h) const noexcept {
+  void await_suspend(coro::coroutine_handle<Routine::promise_type> h) const noexcept {
     h.promise().wait = {RoutineWait::Kind::Seconds, seconds};
   }
   void await_resume() const noexcept {}
@@ -59,7 +60,7 @@ struct WaitSeconds {
 // Waits one frame.
 struct NextFrame {
   bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<Routine::promise_type> h) const noexcept {
+  void await_suspend(coro::coroutine_handle<Routine::promise_type> h) const noexcept {
     h.promise().wait = {RoutineWait::Kind::Frame, 0};
   }
   void await_resume() const noexcept {}

@@ -2,7 +2,6 @@
 // scenes by build number, resources, the debug log and the services.
 #pragma once
 
-#include <coroutine>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -202,7 +201,7 @@ class World {
   };
   struct RoutineEntry {
     Ref<Component> owner;
-    std::coroutine_handle<Routine::promise_type> handle;
+    coro::coroutine_handle<Routine::promise_type> handle;
     double resumeAt;
     std::int64_t frameSuspended;
   };

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "board/grid_controller.h"
+#include "engine/float_chars.h"
 #include "flow/coin_explotion.h"
 #include "flow/game_manager.h"
 
@@ -214,7 +215,7 @@ std::string UIManager::AmountText(float amount) {
     if (ec == std::errc()) return std::string(buf, end);
   }
   char buf[64];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, amount);
+  auto [end, ec] = eng::floatToChars(buf, buf + sizeof buf, amount);
   if (ec != std::errc()) return "0";
   return std::string(buf, end);
 }

@@ -4,6 +4,10 @@
 
 #include <SDL2/SDL.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
+
 namespace fe {
 
 App::App(AppOptions options) : options_(std::move(options)) {
@@ -69,7 +73,10 @@ bool App::render(const eng::World& world, bool force) {
 
 void App::show() {
   platform_->swap();
+#ifndef __EMSCRIPTEN__
+  // The browser paces the frames itself, and WebGL cannot wait on a fence.
   limitFramesInFlight();
+#endif
 }
 
 void App::drawFrame(const eng::World& world) {
@@ -114,6 +121,14 @@ bool App::pollEvents(eng::World& world) {
                                       e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
       redraw_ = true;  // the shown picture was damaged or no longer fits
     WindowSignal s = input_.handle(e, world);
+#ifdef __EMSCRIPTEN__
+    // In a page, focus comes and goes with every click beside it: only a hidden tab pauses.
+    // And a page is never closed from inside it.
+    if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                                      e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED))
+      s = WindowSignal::None;
+    if (s == WindowSignal::Quit) s = WindowSignal::None;
+#endif
     if (s == WindowSignal::Quit) quit = true;
     // A scripted run ignores focus: it runs offscreen and nobody is looking at it.
     if (fixed) continue;
@@ -207,5 +222,22 @@ int App::run(eng::World& world) {
   while (frame(world)) waitForNextFrame();
   return finish();
 }
+
+#ifdef __EMSCRIPTEN__
+void App::runInBrowser(eng::World& world) {
+  browserWorld_ = &world;
+  // Simulating an endless loop leaves the caller without unwinding its stack, so what main
+  // holds (the world, the services) stays alive for the frames.
+  emscripten_set_main_loop_arg(
+      [](void* self) {
+        App& app = *static_cast<App*>(self);
+        const std::int64_t before = app.frames_;
+        app.frame(*app.browserWorld_);
+        // For the page's own timing: when the first frame was drawn, in page time.
+        if (before == 0 && app.frames_ > 0) EM_ASM(Module['firstFrameMs'] = performance.now(););
+      },
+      this, 0, true);
+}
+#endif
 
 }  // namespace fe

@@ -60,6 +60,9 @@ class App {
   bool frame(eng::World& world);
   // Ends the loop: calls onQuit (once) and returns run()'s exit code.
   int finish();
+  // In a browser (WebAssembly builds only): frame() once per animation frame, called by the
+  // browser. Never returns, and the caller's objects stay alive.
+  void runInBrowser(eng::World& world);
   // True while focus is away; frame() does nothing then but read events.
   bool paused() const { return paused_; }
 
@@ -107,6 +110,7 @@ class App {
   double last_ = 0;       // seconds at the last pass
   double deadline_ = 0;   // when the next frame's slot opens (interactive runs)
   bool paused_ = false, over_ = false, finished_ = false, redraw_ = true;
+  eng::World* browserWorld_ = nullptr;
   int code_ = 0;
 };
 

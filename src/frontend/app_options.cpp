@@ -10,6 +10,8 @@
 #include "board/level_file.h"
 #include "cli/cli.h"
 
+#include "engine/float_chars.h"
+
 namespace fe {
 namespace {
 
@@ -40,7 +42,7 @@ bool toFloats(const std::string& s, std::vector<float>& out) {
     if (end == std::string::npos) end = s.size();
     const std::string part = s.substr(start, end - start);
     float v = 0;
-    auto [p, ec] = std::from_chars(part.data(), part.data() + part.size(), v);
+    auto [p, ec] = eng::charsToFloat(part.data(), part.data() + part.size(), v);
     if (part.empty() || ec != std::errc() || p != part.data() + part.size()) return false;
     out.push_back(v);
     start = end + 1;

@@ -26,4 +26,13 @@ eng::Vec2 windowToDevice(float wx, float wy, int windowWidth, int windowHeight, 
   return {x, y};
 }
 
+eng::Vec2 deviceToWindow(eng::Vec2 d, int windowWidth, int windowHeight, int deviceWidth,
+                         int deviceHeight) {
+  Letterbox lb = fitAspect(windowWidth, windowHeight, deviceWidth, deviceHeight);
+  if (lb.width <= 0 || lb.height <= 0) return {-1, -1};
+  float x = static_cast<float>(lb.x) + d.x / deviceWidth * static_cast<float>(lb.width);
+  float fromBottom = static_cast<float>(lb.y) + d.y / deviceHeight * static_cast<float>(lb.height);
+  return {x, static_cast<float>(windowHeight) - fromBottom};
+}
+
 }  // namespace fe

@@ -19,5 +19,8 @@ Letterbox fitAspect(int outerWidth, int outerHeight, int deviceWidth, int device
 // Points in the bars map outside [0, device size); callers decide what to do with them.
 eng::Vec2 windowToDevice(float wx, float wy, int windowWidth, int windowHeight, int deviceWidth,
                          int deviceHeight);
+// The other way: a device screen point (bottom-left origin) in window units (top-left origin).
+eng::Vec2 deviceToWindow(eng::Vec2 device, int windowWidth, int windowHeight, int deviceWidth,
+                         int deviceHeight);
 
 }  // namespace fe

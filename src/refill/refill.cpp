@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "refill/refill.h"
+
 #include "board/grid_controller.h"
 #include "pieces/match.h"
 
@@ -51,9 +53,7 @@ void GridController::PositionControl() {
       GridBox* below = gridBoxList[static_cast<std::size_t>(t)].get();
       if (!below || below->isFull || below->activeMatch) continue;
 
-      // A new match of an earlier refill that is still dropping in lands where it is: its
-      // drop would otherwise carry it back to the cell it has just left.
-      TakeOverDrop(m);
+      Refill::Of(*this).TakeOverDrop(*this, m);
       if (GridBox* from = gridBoxList[static_cast<std::size_t>(g)].get()) {
         from->isFull = false;
         from->activeMatch = nullptr;
@@ -73,27 +73,32 @@ void GridController::PositionControl() {
 
   delay = 0;
   activeDownCount = 0;
-  AddNewMatch();
+  Refill::Of(*this).AddNewMatch(*this);
 }
 
-void GridController::AddNewMatch() {
-  const eng::Prefab& tmpl = matchObjectList[0];
+Refill& Refill::Of(GridController& board) {
+  if (Refill* r = board.object().getComponent<Refill>()) return *r;
+  return *board.object().addComponent<Refill>();
+}
+
+void Refill::AddNewMatch(GridController& board) {
+  const eng::Prefab& tmpl = board.matchObjectList[0];
   for (;;) {
     // The empty cell with the highest number: the bottom row first, right to left.
-    int g = static_cast<int>(gridBoxList.size()) - 1;
+    int g = static_cast<int>(board.gridBoxList.size()) - 1;
     for (; g >= 0; --g) {
-      GridBox* c = gridBoxList[static_cast<std::size_t>(g)].get();
+      GridBox* c = board.gridBoxList[static_cast<std::size_t>(g)].get();
       if (c && !c->isFull) break;
     }
     if (g < 0) {
-      burnControlActive = true;
+      board.burnControlActive = true;
       return;
     }
-    GridBox* cell = gridBoxList[static_cast<std::size_t>(g)].get();
+    GridBox* cell = board.gridBoxList[static_cast<std::size_t>(g)].get();
 
-    ++activeDownCount;
+    ++board.activeDownCount;
     const eng::Vec3 p = cell->object().position();
-    const float a = GetRotation(cell);
+    const float a = board.GetRotation(cell);
     eng::Object* copy = world().instantiate(tmpl, {p.x, 0, kSpawnZ}, tmpl.euler);
     copy->localEuler = {0, a, 0};
     Match* m = matchOf(copy);
@@ -101,50 +106,52 @@ void GridController::AddNewMatch() {
       // A template without a match piece cannot fill the board; stop here and leave the scan
       // running rather than waiting for landings that never come.
       world().destroy(copy);
-      --activeDownCount;
-      burnControlActive = true;
+      --board.activeDownCount;
+      board.burnControlActive = true;
       return;
     }
-    sceneMatchList.emplace_back(m);
+    board.sceneMatchList.emplace_back(m);
     m->gridNumber = g;
     cell->isFull = true;
 
-    const int c = ChooseColor(g);
+    const int c = board.ChooseColor(g);
     if (c == -1) world().log("  !!!!!! PROBLEM");
-    CheckColor(g, c, copy);
+    board.CheckColor(g, c, copy);
     // A colour outside the material lists keeps the template's look instead of empty slots.
-    if (c >= 0 && c < static_cast<int>(matList.size()))
-      m->SetColor(c, materialAt(matList, c), materialAt(matListFront, c));
+    if (c >= 0 && c < static_cast<int>(board.matList.size()))
+      m->SetColor(c, materialAt(board.matList, c), materialAt(board.matListFront, c));
     cell->match = m;
 
     const float duration = kDropSecondsPerUnit * std::fabs(kSpawnZ - p.z);
-    eng::Ref<GridController> self(this);
+    eng::Ref<GridController> onBoard(&board);
+    eng::Ref<Refill> self(this);
     eng::Ref<Match> dropped(m);
     eng::Tween drop = world()
                           .tweenMove(copy, {p.x, 0, p.z}, duration)
                           .setEase(eng::Ease::Linear)
-                          .setDelay(delay)
-                          .onComplete([self, dropped] {
-                            if (GridController* gc = self.get())
-                              if (Match* lm = dropped.get()) gc->DropEnd(lm);
+                          .setDelay(board.delay)
+                          .onComplete([onBoard, self, dropped] {
+                            GridController* gc = onBoard.get();
+                            Refill* refill = self.get();
+                            Match* lm = dropped.get();
+                            if (gc && refill && lm) refill->DropEnd(*gc, lm);
                           });
     std::erase_if(dropList, [](const Drop& d) { return !d.match || !d.tween.active(); });
     dropList.push_back({dropped, drop});
-    delay += kDropStagger;
+    board.delay += kDropStagger;
   }
 }
 
-void GridController::DropEnd(Match* m) {
-  // Landed: the match settles in its cell and may burn from now on.
+void Refill::DropEnd(GridController& board, Match* m) {
   std::erase_if(dropList, [m](const Drop& d) { return !d.match || d.match.get() == m; });
   const int n = m->gridNumber;
-  if (n >= 0 && n < static_cast<int>(gridBoxList.size()))
-    if (GridBox* home = gridBoxList[static_cast<std::size_t>(n)].get()) home->activeMatch = m;
+  if (n >= 0 && n < static_cast<int>(board.gridBoxList.size()))
+    if (GridBox* home = board.gridBoxList[static_cast<std::size_t>(n)].get()) home->activeMatch = m;
   m->clickOn = true;
-  EndDown();
+  board.EndDown();
 }
 
-void GridController::TakeOverDrop(Match* m) {
+void Refill::TakeOverDrop(GridController& board, Match* m) {
   auto it = std::find_if(dropList.begin(), dropList.end(),
                          [m](const Drop& d) { return d.match.get() == m; });
   if (it == dropList.end()) return;
@@ -152,7 +159,7 @@ void GridController::TakeOverDrop(Match* m) {
   dropList.erase(it);
   if (!drop.active()) return;
   drop.kill();
-  DropEnd(m);
+  DropEnd(board, m);
 }
 
 void GridController::EndDown() {

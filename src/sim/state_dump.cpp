@@ -8,6 +8,7 @@
 
 #include "board/grid_controller.h"
 #include "effects/effect_manager.h"
+#include "engine/float_chars.h"
 #include "flow/banner_ui.h"
 #include "flow/safe_area_script.h"
 #include "flow/tutorial_manager.h"
@@ -21,7 +22,7 @@ Json floatJson(float f) {
   if (!std::isfinite(f)) return nullptr;
   if (f == std::trunc(f) && std::fabs(f) < 1e15f) return static_cast<std::int64_t>(f);
   char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, f);
+  auto r = eng::floatToChars(buf, buf + sizeof buf, f);
   *r.ptr = '\0';
   // The double nearest to the shortest float text prints back as that same text.
   return std::strtod(buf, nullptr);

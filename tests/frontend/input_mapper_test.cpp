@@ -43,6 +43,9 @@ TEST(Viewport, WindowPointsMapThroughTheLetterbox) {
     eng::Vec2 p = fe::windowToDevice(c.wx, c.wy, c.ww, c.wh, 1080, 1920);
     EXPECT_NEAR(p.x, c.want.x, 0.01f) << c.wx << "," << c.wy;
     EXPECT_NEAR(p.y, c.want.y, 0.01f) << c.wx << "," << c.wy;
+    eng::Vec2 back = fe::deviceToWindow(p, c.ww, c.wh, 1080, 1920);
+    EXPECT_NEAR(back.x, c.wx, 0.01f) << c.wx << "," << c.wy;
+    EXPECT_NEAR(back.y, c.wy, 0.01f) << c.wx << "," << c.wy;
   }
 }
 

@@ -14,6 +14,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "engine/float_chars.h"
 #include "engine/services/remote_config.h"
 
 namespace eng {
@@ -140,9 +141,9 @@ bool parseUnsigned(std::string_view s, int base, std::uint64_t& out) {
 // exact widening of f is used instead, so the round trip is always bit for bit.
 double shortDouble(float f) {
   char buf[32];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f);
+  auto [end, ec] = floatToChars(buf, buf + sizeof buf, f);
   double d = 0.0;
-  if (ec == std::errc() && std::from_chars(buf, end, d).ec == std::errc()) {
+  if (ec == std::errc() && charsToDouble(buf, end, d).ec == std::errc()) {
     float back = static_cast<float>(d);
     if (std::memcmp(&back, &f, sizeof f) == 0) return d;
   }

@@ -90,6 +90,7 @@ TEST(JsonLinesAnalytics, WriteFailuresWarnOnceAndNeverThrow) {
 
 // A FIFO in the log's place would block open() for ever: analytics are off, said once.
 TEST(JsonLinesAnalytics, AFifoInPlaceOfTheLogTurnsThemOffWithoutAHang) {
+  MATCHFIRE_SKIP_WITHOUT_FIFOS();
   test::TempDir dir;
   std::vector<std::string> warned;
   std::unique_ptr<JsonLinesAnalytics> a;

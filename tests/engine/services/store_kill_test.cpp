@@ -45,6 +45,9 @@ std::string checkGeneration(const IStore& s, int& gen) {
 }
 
 TEST(FileStoreKill, AKilledSaveLeavesTheOldOrTheNewValues) {
+#ifdef __EMSCRIPTEN__
+  GTEST_SKIP() << "needs fork() and kill(), which WebAssembly under node does not have";
+#endif
   test::TempDir dir;
   const auto file = dir / "settings.store";
   {

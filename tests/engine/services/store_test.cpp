@@ -352,6 +352,7 @@ TEST(FileStoreLoad, MissingFileIsAFreshInstallUnlessABackupRemains) {
 
 // A FIFO in the file's place would block open() for ever: it is treated as a damaged file.
 TEST(FileStoreLoad, AFifoInPlaceOfTheFileIsDamageNotAHang) {
+  MATCHFIRE_SKIP_WITHOUT_FIFOS();
   TempDir dir;
   writeBytes(dir / "settings.store.bak", encodeStore(kBackup));
   WarnLog warn;

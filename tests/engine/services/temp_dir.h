@@ -46,6 +46,15 @@ inline std::string readBytes(const std::filesystem::path& p) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The FIFO tests need a second thread to watch for the hang, and FIFOs: WebAssembly under node
+// has neither.
+#ifdef __EMSCRIPTEN__
+#define MATCHFIRE_SKIP_WITHOUT_FIFOS() \
+  GTEST_SKIP() << "needs threads and FIFOs, which WebAssembly under node does not have"
+#else
+#define MATCHFIRE_SKIP_WITHOUT_FIFOS() static_cast<void>(0)
+#endif
+
 // Makes a FIFO at `p` and runs `fn`; true when it returned within a few seconds. A call that
 // blocked on the FIFO is released (the FIFO opened at both ends) so the test fails, not hangs.
 template <class F>

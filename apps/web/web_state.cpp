@@ -1,0 +1,95 @@
+// The state the page reads as JSON, and the storage hand-off after saves.
+#include "web/web_state.h"
+
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "board/grid_box.h"
+#include "board/grid_controller.h"
+#include "flow/game_manager.h"
+#include "frontend/viewport.h"
+#include "frontend/web/web_page.h"
+#include "pieces/match.h"
+
+namespace mf::web {
+namespace {
+
+fe::App* gApp = nullptr;
+eng::World* gWorld = nullptr;
+RealServices* gReal = nullptr;
+int gSaves = 0, gLines = 0, gRequests = 0;
+
+EM_BOOL pageResized(int, const EmscriptenUiEvent*, void*) {
+  if (gApp) fe::web::readDevice(gApp->device());
+  return EM_FALSE;
+}
+
+}  // namespace
+
+void persistChanges(RealServices& real) {
+  int saves = real.store ? real.store->saves() : 0;
+  auto* log = dynamic_cast<eng::JsonLinesAnalytics*>(real.analytics.get());
+  int lines = log ? log->written() : 0;
+  if (saves == gSaves && lines == gLines) return;
+  gSaves = saves;
+  gLines = lines;
+  fe::web::persistData(++gRequests);
+}
+
+void exposeState(fe::App& app, eng::World& world, RealServices& real) {
+  gApp = &app;
+  gWorld = &world;
+  gReal = &real;
+  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, pageResized);
+}
+
+}  // namespace mf::web
+
+// The game as the page sees it: frame, scene, level, moves left, stored values, and each cell's
+// match with its turn and its centre in page (CSS) pixels.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* matchfire_state() {
+  using mf::web::gApp;
+  using mf::web::gReal;
+  using mf::web::gWorld;
+  static std::string text;
+  nlohmann::json j;
+  if (!gApp || !gWorld) return "{}";
+  const eng::IDevice& device = gApp->device();
+  j["frame"] = gApp->framesRun();
+  j["paused"] = gApp->paused();
+  j["scene"] = gWorld->sceneIndex();
+  j["model"] = device.modelName();
+  eng::Rect safe = device.safeArea();
+  j["safeArea"] = {safe.x, safe.y, safe.width, safe.height};
+  if (auto* gm = mf::GameManager::instance.get()) j["level"] = gm->currentLvl;
+  // Saved to the data folder, and the copy request that put it in the browser's storage.
+  j["unsaved"] = gReal && gReal->store && gReal->store->dirty();
+  j["persistRequested"] = mf::web::gRequests;
+  j["stored"] = nlohmann::json::object();
+  if (const eng::IStore* store = gWorld->services().store)
+    for (const auto& [k, v] : store->ints()) j["stored"][k] = v;
+  int ww = 0, wh = 0;
+  if (gApp->platform()) gApp->platform()->windowSize(ww, wh);
+  j["cells"] = nlohmann::json::array();
+  auto* grid = mf::GridController::instance.get();
+  const eng::Camera* camera = gWorld->mainCamera();
+  if (grid && camera) {
+    j["moves"] = grid->moveCount;
+    for (std::size_t g = 0; g < grid->gridBoxList.size(); ++g) {
+      mf::GridBox* box = grid->gridBoxList[g].get();
+      // The cell's match also while it turns, burns or falls in.
+      mf::Match* m = box ? box->match.get() : nullptr;
+      if (!m) continue;
+      eng::Vec3 s = camera->worldToScreenPoint(m->object().position());
+      eng::Vec2 p =
+          fe::deviceToWindow({s.x, s.y}, ww, wh, device.screenWidth(), device.screenHeight());
+      j["cells"].push_back(
+          {{"cell", g}, {"angle", m->object().eulerAngles().y}, {"x", p.x}, {"y", p.y}});
+    }
+  }
+  text = j.dump();
+  return text.c_str();
+}

@@ -1,0 +1,170 @@
+// The browser build in headless Chromium on a phone-sized touch screen: level 1 comes up, a tap
+// turns a match and costs a move, a hidden tab pauses the game, and a reload keeps the stored
+// level. The game's own state (matchfire_state) says what happened.
+import assert from 'node:assert/strict';
+import { mkdir, mkdtemp, rm } from 'node:fs/promises';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+
+import puppeteer from 'puppeteer-core';
+
+import { resolveInside, startServer } from './server.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const root = path.resolve(here, '../..');
+const site = process.env.MATCHFIRE_WEB_DIR || path.join(root, 'build/web');
+const shots = path.join(root, 'build/web-test');
+const chromium = process.env.MATCHFIRE_CHROMIUM || '/usr/bin/chromium';
+
+const phone = {
+  viewport: { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
+  userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) ' +
+    'Chrome/120.0.0.0 Mobile Safari/537.36',
+};
+
+let server;
+let profile;
+
+// A fresh Chromium on its own profile: WebGL 2 through SwiftShader, nothing from the network.
+async function launch(userDataDir) {
+  const args = [
+    '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-first-run',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync',
+    '--disable-default-apps', '--mute-audio',
+  ];
+  // Chromium refuses to run as root inside its sandbox.
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  return puppeteer.launch({ executablePath: chromium, headless: true, userDataDir, args,
+    protocolTimeout: 60000 });
+}
+
+async function openGame(browser) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.emulate(phone);
+  await page.goto(server.url, { waitUntil: 'load' });
+  await waitForLevel(page);
+  return { page, errors };
+}
+
+function state(page) {
+  return page.evaluate(() => JSON.parse(Module.UTF8ToString(Module._matchfire_state())));
+}
+
+// Until a level scene has run for two seconds of game time: its matches have dropped in and
+// taps count from then on.
+async function waitForLevel(page) {
+  await page.waitForFunction(() => {
+    if (typeof Module === 'undefined' || !Module.calledRun || !Module._matchfire_state) return false;
+    const s = JSON.parse(Module.UTF8ToString(Module._matchfire_state()));
+    return s.scene >= 2 && s.cells.length > 0 && s.frame > 120;
+  }, { timeout: 60000, polling: 100 });
+}
+
+before(async () => {
+  server = await startServer(site);
+  profile = await mkdtemp(path.join(os.tmpdir(), 'matchfire-chromium-'));
+  await mkdir(shots, { recursive: true });
+});
+
+after(async () => {
+  await server?.close();
+  if (profile) await rm(profile, { recursive: true, force: true });
+});
+
+test('the server gives files of its folder only', () => {
+  const cases = [
+    ['/', path.join(site, 'index.html')],
+    ['/matchfire.wasm?v=1', path.join(site, 'matchfire.wasm')],
+    ['/../secret', path.join(site, 'secret')],  // normalised back inside
+    ['/%2e%2e/%2e%2e/etc/passwd', path.join(site, 'etc/passwd')],
+    ['/a%00b', null],
+    ['/%zz', null],
+  ];
+  for (const [url, want] of cases) assert.equal(resolveInside(site, url), want, url);
+});
+
+test('level 1 on a phone: a tap turns a match and costs a move; a hidden tab pauses',
+  { timeout: 120000 }, async () => {
+    const browser = await launch(profile);
+    try {
+      const { page, errors } = await openGame(browser);
+      const s0 = await state(page);
+      assert.equal(s0.scene, 2, 'a fresh profile opens level scene 2');
+      assert.equal(s0.level, 1);
+      assert.equal(s0.model, 'Pixel 8', 'the model name comes from the user agent');
+      // The canvas fills the page at the capped pixel ratio (2), not the phone's 3.
+      const size = await page.evaluate(() => {
+        const c = document.getElementById('canvas');
+        return [c.width, c.height, document.documentElement.scrollHeight];
+      });
+      assert.deepEqual(size, [780, 1688, 844]);
+      await page.screenshot({ path: path.join(shots, 'phone-level1.png') });
+
+      // A match in the middle of the board, tapped as a finger would.
+      const cell = s0.cells.reduce((best, c) =>
+        Math.hypot(c.x - 195, c.y - 420) < Math.hypot(best.x - 195, best.y - 420) ? c : best);
+      await page.touchscreen.tap(cell.x, cell.y);
+      await page.waitForFunction((n) => {
+        const s = JSON.parse(Module.UTF8ToString(Module._matchfire_state()));
+        return s.moves === n - 1;
+      }, { timeout: 20000 }, s0.moves);
+      // The turn takes 0.2 s and ends on the next quarter turn (a match that burns then keeps
+      // that angle while it burns).
+      const turned = await page.waitForFunction((g, from) => {
+        const s = JSON.parse(Module.UTF8ToString(Module._matchfire_state()));
+        const c = s.cells.find((x) => x.cell === g);
+        return c && c.angle !== from && c.angle % 90 === 0 ? { angle: c.angle } : false;
+      }, { timeout: 20000, polling: 'raf' }, cell.cell, cell.angle);
+      assert.equal((await turned.jsonValue()).angle, (cell.angle + 90) % 360);
+      assert.equal((await state(page)).moves, s0.moves - 1, 'one tap, one move');
+
+      // Hidden: the frames stop; shown again: they go on.
+      const visibility = (hidden) => page.evaluate((h) => {
+        Object.defineProperty(document, 'hidden', { value: h, configurable: true });
+        Object.defineProperty(document, 'visibilityState',
+          { value: h ? 'hidden' : 'visible', configurable: true });
+        document.dispatchEvent(new Event('visibilitychange'));
+      }, hidden);
+      await visibility(true);
+      await page.waitForFunction(() =>
+        JSON.parse(Module.UTF8ToString(Module._matchfire_state())).paused, { timeout: 10000 });
+      const stopped = (await state(page)).frame;
+      await new Promise((r) => setTimeout(r, 500));
+      assert.equal((await state(page)).frame, stopped, 'no frames while hidden');
+      await visibility(false);
+      await page.waitForFunction((f) => {
+        const s = JSON.parse(Module.UTF8ToString(Module._matchfire_state()));
+        return !s.paused && s.frame > f + 5;
+      }, { timeout: 10000 }, stopped);
+      assert.deepEqual(errors, []);
+    } finally {
+      await browser.close();
+    }
+  });
+
+test('a reload keeps the stored level', { timeout: 120000 }, async () => {
+  const browser = await launch(profile);
+  try {
+    let { page } = await openGame(browser);
+    const before = await state(page);
+    // K is the debug key that wins the level: the next level is stored at once, saved by the
+    // next frame and then copied to the browser's storage.
+    await page.keyboard.press('k');
+    await page.waitForFunction((n) => {
+      const s = JSON.parse(Module.UTF8ToString(Module._matchfire_state()));
+      return s.stored.LevelIndex === n + 1 && !s.unsaved &&
+        Module.matchfirePersistedUpTo === s.persistRequested;
+    }, { timeout: 20000 }, before.scene);
+    await page.reload({ waitUntil: 'load' });
+    await waitForLevel(page);
+    const after = await state(page);
+    assert.equal(after.scene, before.scene + 1, 'the level won before the reload');
+    assert.equal(after.stored.LevelIndex, before.scene + 1);
+  } finally {
+    await browser.close();
+  }
+});
