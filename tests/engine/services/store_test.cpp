@@ -137,6 +137,9 @@ TEST(FileStore, SavesAtOnceAndKeepsThePreviousFileAsBackup) {
 // rename puts it in place, and syncs the folder after, so the rename itself survives a power
 // cut. A failing sync is a failed save: the old file stays, the values stay in memory.
 TEST(FileStore, ASaveSyncsTheNewFileBeforeTheRenameAndTheFolderAfter) {
+#ifdef __EMSCRIPTEN__
+  GTEST_SKIP() << "names synced files through /proc/self/fd, which WebAssembly under node lacks";
+#endif
   TempDir dir;
   const auto file = dir / "settings.store";
   struct Synced {
