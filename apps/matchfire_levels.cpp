@@ -1,15 +1,22 @@
 // matchfire-levels: the level designer's tool. `check` (the default) checks a build list, every
-// level it names and the level table beside it.
+// level it names and the level table beside it; `rate` plays seeded games of every level with
+// bot personas and reports their win rates; `plot` draws the report picture from ratings;
+// `generate` makes levels for a target win rate.
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "board/level_data.h"
 #include "board/level_file.h"
+#include "bots/generate.h"
+#include "bots/rating.h"
 #include "cli/cli.h"
 
 namespace {
@@ -126,10 +133,256 @@ int checkBuild(const std::filesystem::path& buildPath) {
   return errors == 0 ? 0 : 2;
 }
 
+// ---- rate, plot, generate: thin entries over the rating and generator in src/bots/.
+
+// The level list of a build, or the fault that kept it from loading.
+std::optional<mf::BuildList> loadLevels(const std::string& named) {
+  const std::filesystem::path path =
+      named.empty() ? defaultBuildList() : std::filesystem::path(named);
+  mf::Expected<mf::BuildList> b = mf::loadBuildList(path);
+  if (!b) {
+    std::cerr << b.error().toString() << "\n";
+    return std::nullopt;
+  }
+  return b.value();
+}
+
+// "a,b,c" as its parts ("" gives one empty part, which the callers refuse).
+std::vector<std::string> splitCommas(const std::string& list) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    const std::size_t end = std::min(list.find(',', start), list.size());
+    out.push_back(list.substr(start, end - start));
+    start = end + 1;
+  }
+  return out;
+}
+
+std::optional<std::vector<mf::bots::Persona>> personasNamed(const std::string& list) {
+  std::vector<mf::bots::Persona> out;
+  for (const std::string& name : splitCommas(list)) {
+    std::optional<mf::bots::Persona> p = mf::bots::personaNamed(name);
+    if (!p) {
+      std::cerr << "matchfire-levels: --personas: \"" << name
+                << "\" is not a persona (random, greedy, planner)\n";
+      return std::nullopt;
+    }
+    out.push_back(*p);
+  }
+  return out;
+}
+
+bool writeText(const std::string& file, const std::string& text) {
+  std::ofstream f(file, std::ios::binary);
+  f << text;
+  f.close();
+  if (!f) std::cerr << "matchfire-levels: cannot write " << file << "\n";
+  return static_cast<bool>(f);
+}
+
+// "rate: 4200/80000 games (5 %), 3.1 s" on one line that keeps being rewritten.
+mf::bots::Progress progressLine(std::chrono::steady_clock::time_point start) {
+  return [start](long done, long total) {
+    const double s =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::fprintf(stderr, "\rrate: %ld/%ld games (%ld %%), %.1f s", done, total,
+                 total > 0 ? done * 100 / total : 100, s);
+    if (done >= total) std::fprintf(stderr, "\n");
+  };
+}
+
+// The designer's table on stderr: one line per level and persona.
+void printSummary(const std::vector<mf::bots::Rating>& ratings, const mf::bots::Targets* targets) {
+  for (const mf::bots::Rating& r : ratings) {
+    const auto [lo, hi] = r.interval();
+    std::fprintf(stderr, "%-10s %-8s win %5.1f %% [%5.1f, %5.1f]", r.level.c_str(),
+                 mf::bots::personaName(r.persona), 100 * r.winRate(), 100 * lo, 100 * hi);
+    if (targets && targets->persona == r.persona) {
+      auto t = targets->byLevel.find(r.level);
+      if (t != targets->byLevel.end())
+        std::fprintf(stderr, "  target %5.1f %% (%+5.1f)", 100 * t->second,
+                     100 * (r.winRate() - t->second));
+    }
+    std::fprintf(stderr, "  self-burn in %d games (long in %d), shuffles %ld\n",
+                 r.gamesWithSelfBurn, r.longSelfBurns, r.shuffles);
+  }
+}
+
+std::optional<mf::bots::Targets> targetsFor(const std::optional<std::string>& named,
+                                            const std::filesystem::path& levelsDir, bool& failed) {
+  failed = false;
+  std::filesystem::path file = named ? std::filesystem::path(*named) : levelsDir / "targets.json";
+  std::error_code ec;
+  if (!named && !std::filesystem::is_regular_file(file, ec)) return std::nullopt;
+  mf::Expected<mf::bots::Targets> t = mf::bots::loadTargets(file.string());
+  if (!t) {
+    std::cerr << t.error().toString() << "\n";
+    failed = true;
+    return std::nullopt;
+  }
+  return t.value();
+}
+
+struct RateArgs {
+  std::string build;
+  std::int64_t games = 1000;
+  std::int64_t firstGame = 0;
+  std::int64_t seed = 1;
+  int workers = 0;
+  std::string personas = "random,greedy";
+  std::optional<std::string> out, report, targets;
+  std::string only;  // level file names, comma-separated
+};
+
+int runRate(const RateArgs& a) {
+  std::optional<mf::BuildList> b = loadLevels(a.build);
+  if (!b) return 2;
+  std::optional<std::vector<mf::bots::Persona>> personas = personasNamed(a.personas);
+  if (!personas) return cli::kExitUsage;
+  bool targetsFailed = false;
+  std::optional<mf::bots::Targets> targets = targetsFor(a.targets, b->dir, targetsFailed);
+  if (targetsFailed) return 2;
+  std::vector<mf::LevelFile> levels = b->files;
+  std::vector<int> indices;
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    levels[i].name = b->levels[i];
+    indices.push_back(static_cast<int>(i));
+  }
+  mf::bots::RateOptions opt;
+  opt.personas = *personas;
+  opt.games = static_cast<int>(a.games);
+  opt.firstGame = static_cast<int>(a.firstGame);
+  opt.seed = static_cast<std::uint32_t>(a.seed);
+  opt.workers = a.workers;
+  const unsigned cores = opt.workers > 0 ? static_cast<unsigned>(opt.workers)
+                                         : std::max(1u, std::thread::hardware_concurrency());
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<mf::bots::Rating> ratings = mf::bots::rateLevels(levels, opt, progressLine(start));
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::string lines;
+  for (const mf::bots::Rating& r : ratings) lines += mf::bots::toJson(r).dump() + "\n";
+  if (a.out) {
+    if (!writeText(*a.out, lines)) return 2;
+  } else {
+    std::cout << lines;
+  }
+  if (a.report &&
+      !writeText(*a.report, mf::bots::reportSvg(ratings, targets ? &*targets : nullptr)))
+    return 2;
+  printSummary(ratings, targets ? &*targets : nullptr);
+  std::fprintf(stderr, "rate: %zu levels x %zu personas x %lld games in %.1f s on %u workers\n",
+               levels.size(), opt.personas.size(), static_cast<long long>(a.games), wall, cores);
+  return 0;
+}
+
+struct PlotArgs {
+  std::vector<std::string> ratings;
+  std::string report;
+  std::optional<std::string> targets;
+};
+
+int runPlot(const PlotArgs& a) {
+  mf::Expected<std::vector<mf::bots::Rating>> ratings = mf::bots::readRatings(a.ratings);
+  if (!ratings) {
+    std::cerr << ratings.error().toString() << "\n";
+    return 2;
+  }
+  std::optional<mf::bots::Targets> targets;
+  if (a.targets) {
+    mf::Expected<mf::bots::Targets> t = mf::bots::loadTargets(*a.targets);
+    if (!t) {
+      std::cerr << t.error().toString() << "\n";
+      return 2;
+    }
+    targets = t.value();
+  }
+  if (!writeText(a.report, mf::bots::reportSvg(ratings.value(), targets ? &*targets : nullptr)))
+    return 2;
+  printSummary(ratings.value(), targets ? &*targets : nullptr);
+  return 0;
+}
+
+struct GenerateArgs {
+  std::optional<std::string> plan;
+  std::string out = ".";
+  std::string name = "generated.json";
+  std::int64_t rows = 8, colours = 4;
+  std::string goals = "10";
+  double target = 0.5;
+  std::string persona = "random";
+  double band = 0.05;
+  std::int64_t probeGames = 200, games = 400, maxMoves = 45, candidates = 6, seed = 1;
+  int workers = 0;
+};
+
+std::optional<std::vector<int>> goalCounts(const std::string& list) {
+  std::vector<int> out;
+  for (const std::string& part : splitCommas(list)) {
+    std::optional<std::int64_t> v = cli::parseInt(part, 1, 999);
+    if (!v) return std::nullopt;
+    out.push_back(static_cast<int>(*v));
+  }
+  return out;
+}
+
+int runGenerate(const GenerateArgs& a) {
+  mf::bots::GenerateOptions opt;
+  std::optional<mf::bots::Persona> persona = mf::bots::personaNamed(a.persona);
+  if (!persona) {
+    std::cerr << "matchfire-levels: --persona: \"" << a.persona
+              << "\" is not a persona (random, greedy, planner)\n";
+    return cli::kExitUsage;
+  }
+  opt.persona = *persona;
+  opt.band = a.band;
+  opt.probeGames = static_cast<int>(a.probeGames);
+  opt.games = static_cast<int>(a.games);
+  opt.maxMoves = static_cast<int>(a.maxMoves);
+  opt.candidates = static_cast<int>(a.candidates);
+  opt.seed = static_cast<std::uint32_t>(a.seed);
+  opt.workers = a.workers;
+  auto note = [](const std::string& s) { std::fprintf(stderr, "generate: %s\n", s.c_str()); };
+  std::error_code ec;
+  std::filesystem::create_directories(a.out, ec);
+  if (a.plan) {
+    mf::Expected<mf::bots::Plan> plan = mf::bots::loadPlan(*a.plan, a.out);
+    if (!plan) {
+      std::cerr << plan.error().toString() << "\n";
+      return 2;
+    }
+    return mf::bots::generateSet(plan.value(), opt, a.out, note) ? 0 : 1;
+  }
+  mf::bots::LevelSpec spec;
+  spec.rows = static_cast<int>(a.rows);
+  spec.colours = static_cast<int>(a.colours);
+  std::optional<std::vector<int>> goals = goalCounts(a.goals);
+  if (!goals || goals->size() > static_cast<std::size_t>(spec.colours)) {
+    std::cerr << "matchfire-levels: --goals: \"" << a.goals
+              << "\" must be counts from 1 to 999, comma-separated, one per colour at most\n";
+    return cli::kExitUsage;
+  }
+  spec.goals = *goals;
+  spec.target = a.target;
+  std::optional<mf::bots::Generated> g = mf::bots::generateLevel(spec, opt, a.name, 0, note);
+  if (!g) {
+    std::fprintf(stderr, "generate: no candidate landed within %.0f points of %.0f %%\n",
+                 100 * a.band, 100 * a.target);
+    return 1;
+  }
+  const std::filesystem::path file = std::filesystem::path(a.out) / a.name;
+  if (!writeText(file.string(), mf::bots::levelText(g->file))) return 2;
+  std::cout << mf::bots::toJson(g->rating).dump() << "\n";
+  std::fprintf(stderr, "generate: wrote %s (%d moves, %s win %.1f %%)\n", file.string().c_str(),
+               g->level.missions.front().moveCount, a.persona.c_str(), 100 * g->rating.winRate());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"Checks the level files of a build.", "matchfire-levels"};
+  CLI::App app{"Checks, rates and generates the level files of a build.", "matchfire-levels"};
   std::string build;
   app.add_option("build", build, "build list (default: the shipped levels/build.json)")
       ->type_name("BUILD.json");
@@ -138,13 +391,81 @@ int main(int argc, char** argv) {
   std::string checkedBuild;
   check->add_option("build", checkedBuild, "build list (default: the shipped levels/build.json)")
       ->type_name("BUILD.json");
+
+  RateArgs rate;
+  CLI::App* rateCmd = app.add_subcommand(
+      "rate",
+      "play seeded games of every level per persona on all cores; JSON lines per level "
+      "and persona on stdout (or --out), the summary and a progress line on stderr");
+  rateCmd->add_option("build", rate.build, "build list (default: the shipped levels/build.json)")
+      ->type_name("BUILD.json");
+  cli::addInt(*rateCmd, "--games", rate.games, 1, 10000000, "games per level and persona (1000)");
+  cli::addInt(*rateCmd, "--first-game", rate.firstGame, 0, 1000000000,
+              "number of the first game, to split a rating over machines (0)");
+  cli::addInt(*rateCmd, "--seed", rate.seed, 1, 4294967295LL, "base seed of the games (1)");
+  cli::addInt(*rateCmd, "--workers", rate.workers, 0, 1024, "threads; 0 = every core (0)");
+  rateCmd->add_option("--personas", rate.personas, "comma-separated: random,greedy,planner")
+      ->type_name("LIST");
+  rateCmd->add_option("--out", rate.out, "write the JSON lines here instead of stdout")
+      ->type_name("FILE");
+  rateCmd->add_option("--report", rate.report, "write the report picture (SVG) here")
+      ->type_name("FILE.svg");
+  cli::addFile(*rateCmd, "--targets", rate.targets,
+               "target win rates (default: targets.json beside the build list, if any)");
+
+  PlotArgs plot;
+  CLI::App* plotCmd = app.add_subcommand(
+      "plot",
+      "draw the report picture from ratings (JSON lines; runs of the same level and "
+      "persona are merged)");
+  plotCmd->add_option("ratings", plot.ratings, "rating files")
+      ->required()
+      ->check(CLI::ExistingFile)
+      ->type_name("RATINGS.jsonl");
+  plotCmd->add_option("--report", plot.report, "the picture to write")
+      ->required()
+      ->type_name("FILE.svg");
+  cli::addFile(*plotCmd, "--targets", plot.targets, "target win rates to draw beside them");
+
+  GenerateArgs gen;
+  CLI::App* genCmd = app.add_subcommand(
+      "generate",
+      "make a level for a target win rate of a persona (or every level of a plan), "
+      "rate it and keep it when the rating lands inside the band");
+  cli::addFile(*genCmd, "--plan", gen.plan,
+               "a level plan: writes every level, build.json, table.json, targets.json and "
+               "ratings.jsonl into --out");
+  genCmd->add_option("--out", gen.out, "folder to write into (.)")->type_name("DIR");
+  genCmd->add_option("--name", gen.name, "file name of the level (generated.json)")
+      ->type_name("NAME.json");
+  cli::addInt(*genCmd, "--rows", gen.rows, 2, mf::kMaxBoardRows, "board rows (8)");
+  cli::addInt(*genCmd, "--colours", gen.colours, 2, 6, "colours in play (4)");
+  genCmd->add_option("--goals", gen.goals, "goal counts, one colour each (10)")->type_name("LIST");
+  genCmd->add_option("--target", gen.target, "win rate to aim at, 0 to 1 (0.5)")
+      ->check(CLI::Range(0.0, 1.0));
+  genCmd->add_option("--persona", gen.persona, "persona whose win rate counts (random)");
+  genCmd->add_option("--band", gen.band, "keep within target +- band (0.05)")
+      ->check(CLI::Range(0.0, 1.0));
+  cli::addInt(*genCmd, "--probe-games", gen.probeGames, 1, 1000000,
+              "games that estimate the move count (200)");
+  cli::addInt(*genCmd, "--games", gen.games, 1, 1000000, "games of the rating kept (400)");
+  cli::addInt(*genCmd, "--max-moves", gen.maxMoves, 1, 999, "most moves a level may give (45)");
+  cli::addInt(*genCmd, "--candidates", gen.candidates, 1, 1000, "boards tried (6)");
+  cli::addInt(*genCmd, "--seed", gen.seed, 1, 4294967295LL, "seed of boards and games (1)");
+  cli::addInt(*genCmd, "--workers", gen.workers, 0, 1024, "threads; 0 = every core (0)");
+
   app.require_subcommand(0, 1);
   if (std::optional<int> rc = cli::parse(app, argc, argv, std::cout, std::cerr)) return *rc;
 
-  if (check->parsed() && !build.empty()) {
-    std::cerr << "matchfire-levels: give the build list after \"check\", not before\n";
-    return cli::kExitUsage;
-  }
+  for (CLI::App* sub : app.get_subcommands())
+    if (!build.empty()) {
+      std::cerr << "matchfire-levels: give the build list after \"" << sub->get_name()
+                << "\", not before\n";
+      return cli::kExitUsage;
+    }
+  if (rateCmd->parsed()) return runRate(rate);
+  if (plotCmd->parsed()) return runPlot(plot);
+  if (genCmd->parsed()) return runGenerate(gen);
   const std::string& named = check->parsed() ? checkedBuild : build;
   return checkBuild(named.empty() ? defaultBuildList() : std::filesystem::path(named));
 }

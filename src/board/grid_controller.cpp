@@ -6,7 +6,7 @@
 
 namespace mf {
 
-eng::Ref<GridController> GridController::instance;
+thread_local eng::Ref<GridController> GridController::instance;
 
 void GridController::awake() {
   if (tubes) tubes->setActive(false);

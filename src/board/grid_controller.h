@@ -26,8 +26,9 @@ constexpr int kLayerUI = 5;
 
 class GridController : public eng::Component {
  public:
-  // The board controller of the running level; written by awake.
-  static eng::Ref<GridController> instance;
+  // The board controller of the running level (one per thread, so games can run side by side);
+  // written by awake.
+  static thread_local eng::Ref<GridController> instance;
 
   // --- scene values and state (board/)
   // The cells, position = cell number; scene (level_scene).

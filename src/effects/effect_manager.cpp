@@ -5,7 +5,7 @@
 
 namespace mf {
 
-eng::Ref<EffectManager> EffectManager::instance;
+thread_local eng::Ref<EffectManager> EffectManager::instance;
 
 void EffectManager::awake() {
   instance = this;

@@ -9,7 +9,7 @@ namespace mf {
 
 class EffectManager : public eng::Component {
  public:
-  static eng::Ref<EffectManager> instance;
+  static thread_local eng::Ref<EffectManager> instance;
   static constexpr int kPoolSize = 50;
 
   eng::Prefab fireEffect;

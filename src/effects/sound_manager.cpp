@@ -3,7 +3,7 @@
 
 namespace mf {
 
-eng::Ref<SoundManager> SoundManager::instance;
+thread_local eng::Ref<SoundManager> SoundManager::instance;
 
 namespace {
 

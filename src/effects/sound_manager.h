@@ -7,7 +7,7 @@ namespace mf {
 
 class SoundManager : public eng::Component {
  public:
-  static eng::Ref<SoundManager> instance;
+  static thread_local eng::Ref<SoundManager> instance;
   void awake() override;
   void Burn();      // heavy impact
   void HotClick();  // success

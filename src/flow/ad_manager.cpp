@@ -4,7 +4,7 @@
 
 namespace mf {
 
-eng::Ref<AdManager> AdManager::instance;
+thread_local eng::Ref<AdManager> AdManager::instance;
 
 void AdManager::awake() {
   object().dontDestroyOnLoad = true;

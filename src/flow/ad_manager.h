@@ -10,7 +10,7 @@ namespace mf {
 
 class AdManager : public eng::Component {
  public:
-  static eng::Ref<AdManager> instance;
+  static thread_local eng::Ref<AdManager> instance;
 
   eng::Prefab bannerCanvasPrefab;  // the canvas that carries the banner
   std::string attributionAppId;    // not consulted

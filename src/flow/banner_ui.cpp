@@ -3,7 +3,7 @@
 
 namespace mf {
 
-eng::Ref<BannerUI> BannerUI::instance;
+thread_local eng::Ref<BannerUI> BannerUI::instance;
 
 void BannerUI::awake() {
   instance = this;

@@ -13,7 +13,7 @@ class BannerUI : public eng::Component {
   eng::Ref<eng::Image> bannerBackGround;
   float BannerOran = 10;
   float BannerOranIpad = 13;  // not consulted
-  static eng::Ref<BannerUI> instance;
+  static thread_local eng::Ref<BannerUI> instance;
 
   void awake() override;
   void SetBannerBacgkroundSize(eng::Image* bg);

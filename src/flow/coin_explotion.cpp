@@ -8,7 +8,7 @@
 
 namespace mf {
 
-eng::Ref<C_CoinExplotion> C_CoinExplotion::Instance;
+thread_local eng::Ref<C_CoinExplotion> C_CoinExplotion::Instance;
 
 eng::Vec3 screenPositionOf(const eng::Object& o) {
   eng::Vec2 c = eng::screenCenterOf(o);

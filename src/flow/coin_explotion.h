@@ -22,7 +22,7 @@ eng::Tween tweenFlightOffset(eng::Object& o, eng::Vec3 to, float seconds);
 
 class C_CoinExplotion : public eng::Component {
  public:
-  static eng::Ref<C_CoinExplotion> Instance;
+  static thread_local eng::Ref<C_CoinExplotion> Instance;
 
   eng::Prefab coinSprite;
   eng::Prefab donatObject;

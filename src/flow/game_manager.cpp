@@ -12,7 +12,7 @@
 
 namespace mf {
 
-eng::Ref<GameManager> GameManager::instance;
+thread_local eng::Ref<GameManager> GameManager::instance;
 
 namespace {
 

@@ -12,7 +12,7 @@ namespace mf {
 
 class GameManager : public eng::Component {
  public:
-  static eng::Ref<GameManager> instance;
+  static thread_local eng::Ref<GameManager> instance;
   enum class State : int { pause = 0, play = 1 };
 
   eng::Ref<eng::ParticleEffect> confettiFX;

@@ -5,7 +5,7 @@
 
 namespace mf {
 
-eng::Ref<TutorialManager> TutorialManager::instance;
+thread_local eng::Ref<TutorialManager> TutorialManager::instance;
 
 void TutorialManager::awake() {
   instance = this;

@@ -24,7 +24,7 @@ struct GridMain {
 
 class TutorialManager : public eng::Component {
  public:
-  static eng::Ref<TutorialManager> instance;
+  static thread_local eng::Ref<TutorialManager> instance;
 
   std::vector<GridMain> gridMains;
   int tutorialNumber = 0;

@@ -13,7 +13,7 @@
 
 namespace mf {
 
-eng::Ref<UIManager> UIManager::instance;
+thread_local eng::Ref<UIManager> UIManager::instance;
 
 namespace {
 

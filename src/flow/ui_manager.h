@@ -9,7 +9,7 @@ namespace mf {
 
 class UIManager : public eng::Component {
  public:
-  static eng::Ref<UIManager> instance;
+  static thread_local eng::Ref<UIManager> instance;
 
   eng::Ref<eng::Text> inGameMoneyTxt;
   eng::Ref<eng::Text> lvlTxt;

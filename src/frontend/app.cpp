@@ -71,14 +71,6 @@ bool App::render(const eng::World& world, bool force) {
   return true;
 }
 
-void App::show() {
-  platform_->swap();
-#ifndef __EMSCRIPTEN__
-  // The browser paces the frames itself, and WebGL cannot wait on a fence.
-  limitFramesInFlight();
-#endif
-}
-
 void App::drawFrame(const eng::World& world) {
   render(world, true);
 }
@@ -86,7 +78,11 @@ void App::drawFrame(const eng::World& world) {
 bool App::present(const eng::World& world) {
   if (!render(world, redraw_)) return false;
   redraw_ = false;
-  show();
+  platform_->swap();
+#ifndef __EMSCRIPTEN__
+  // The browser paces the frames itself, and WebGL cannot wait on a fence.
+  limitFramesInFlight();
+#endif
   return true;
 }
 
@@ -182,18 +178,16 @@ bool App::frame(eng::World& world) {
   for (int i = 0; i < steps; ++i) step(world);
   // Without a step the world is as it was drawn last time: the shown frame stands.
   if (steps == 0 && !redraw_) return true;
-  if (!fixed) {
+  if (!fixed || frames_ < options_.frames) {
     present(world);
     return true;
   }
+  // The last frame of a --frames run is drawn whatever the one before showed: the screenshot
+  // reads it back.
   drawFrame(world);
-  if (frames_ >= options_.frames) {
-    if (!options_.screenshot.empty() && !saveScreenshot(options_.screenshot)) code_ = 1;
-    over_ = true;
-    return false;
-  }
-  show();
-  return true;
+  if (!options_.screenshot.empty() && !saveScreenshot(options_.screenshot)) code_ = 1;
+  over_ = true;
+  return false;
 }
 
 void App::waitForNextFrame() {

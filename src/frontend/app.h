@@ -54,8 +54,8 @@ class App {
   int run(eng::World& world);
   // One pass of the loop: the events since the last pass, the fixed 1/60 s steps now due (one
   // per pass in a --frames run, none while paused), and, when a step ran and the picture
-  // changed, a drawn and shown frame (a --frames run draws every frame). False once the loop is
-  // over: quit, or the last frame of a --frames run (whose
+  // changed, a drawn and shown frame (the last frame of a --frames run is always drawn). False
+  // once the loop is over: quit, or the last frame of a --frames run (whose
   // screenshot has then been written).
   bool frame(eng::World& world);
   // Ends the loop: calls onQuit (once) and returns run()'s exit code.
@@ -85,7 +85,6 @@ class App {
   void syncWindow();
   // Prepares the frame and draws it when it changed or when forced; returns whether it drew.
   bool render(const eng::World& world, bool force);
-  void show();
   // Waits until the frame before the one just submitted has been drawn: at most one frame is
   // queued in the driver, so a slow rasteriser cannot pile up frames (and their memory).
   void limitFramesInFlight();

@@ -62,9 +62,7 @@ namespace fe {
   X(glBindFramebuffer, PFNGLBINDFRAMEBUFFERPROC)                 \
   X(glFramebufferTexture2D, PFNGLFRAMEBUFFERTEXTURE2DPROC)       \
   X(glCheckFramebufferStatus, PFNGLCHECKFRAMEBUFFERSTATUSPROC)   \
-  X(glBlitFramebuffer, PFNGLBLITFRAMEBUFFERPROC)                 \
   X(glTexSubImage2D, PFNGLTEXSUBIMAGE2DPROC)                     \
-  X(glGetIntegerv, PFNGLGETINTEGERVPROC)                         \
   X(glGenTextures, PFNGLGENTEXTURESPROC)                         \
   X(glDeleteTextures, PFNGLDELETETEXTURESPROC)                   \
   X(glBindTexture, PFNGLBINDTEXTUREPROC)                         \

@@ -244,10 +244,6 @@ bool SceneRenderer::init(const RendererOptions& options, std::string& error) {
   }
   gl_.glBindVertexArray(0);
   if (!batch_.init(gl_, error)) return false;
-  // A multisampled window cannot take a copied framebuffer; the backdrop is drawn there.
-  GLint samples = 0;
-  gl_.glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
-  blitBackdrop_ = samples == 0;
   gl_.glGenTextures(1, &backdrop_.texture);
   gl_.glGenFramebuffers(1, &backdrop_.framebuffer);
   std::string bold = findFontPath(options.fontPath, true);
@@ -296,8 +292,9 @@ bool SceneRenderer::prepare(const eng::World& world, int drawableWidth, int draw
     f.textGeneration = text_ ? text_->generation() : 0;
     return !(f == last_) || !batch_.sameAsLast();
   }
-  if (!blitBackdrop_) {
-    // The backdrop as the first quad, covering the viewport exactly.
+  {
+    // The backdrop as the first quad, covering the viewport exactly. (A framebuffer copy would
+    // cost the software rasteriser less time but about 20 MB more memory.)
     Quad2D q;
     q.shape = Shape::Texture;
     q.texture = backdrop_.texture;
@@ -576,12 +573,6 @@ void SceneRenderer::submit() {
   gl_.glEnable(GL_SCISSOR_TEST);
   gl_.glScissor(vp.x, vp.y, vp.width, vp.height);
   gl_.glViewport(vp.x, vp.y, vp.width, vp.height);
-  if (blitBackdrop_) {
-    gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, backdrop_.framebuffer);
-    gl_.glBlitFramebuffer(0, 0, vp.width, vp.height, vp.x, vp.y, vp.x + vp.width, vp.y + vp.height,
-                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-  }
   gl_.glDisable(GL_CULL_FACE);
   if (!f.instances.empty()) {
     gl_.glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);

@@ -35,7 +35,7 @@ struct RenderStats {
 // from its material slots; the interface is drawn from every shown canvas in sort order.
 // A frame is prepared first (the world read into instance lists and the shape batch) and then
 // submitted to GL: each pass draws every instance of a mesh in one call, the background's glow
-// is drawn once into a texture and copied in, and all text shares one atlas. A prepared frame
+// is drawn once into a texture that one quad shows, and all text shares one atlas. A prepared frame
 // that equals the one before it needs no drawing at all.
 class SceneRenderer {
  public:
@@ -116,7 +116,6 @@ class SceneRenderer {
   Frame frame_, last_;
   bool submitted_ = true;  // the prepared frame has been drawn (or there is none)
   Backdrop backdrop_;
-  bool blitBackdrop_ = true;  // false on a multisampled window: the backdrop is drawn as a quad
 };
 
 }  // namespace fe

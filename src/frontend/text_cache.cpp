@@ -100,17 +100,17 @@ TextTexture TextCache::get(const std::string& text, int pixelSize, bool bold) {
   int x = 0, y = 0;
   if (place(w + 2, h + 2, x, y)) {
     if (!atlas_) {
+      // Texels between strings are never read: filtering stays inside a string's border.
       gl_.glGenTextures(1, &atlas_);
       gl_.glBindTexture(GL_TEXTURE_2D, atlas_);
-      std::vector<std::uint32_t> clearTexels(static_cast<std::size_t>(kAtlasSize) * kAtlasSize);
-      gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kAtlasSize, kAtlasSize, 0, GL_RGBA,
-                       GL_UNSIGNED_BYTE, clearTexels.data());
+      gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlasSize_, atlasSize_, 0, GL_RGBA,
+                       GL_UNSIGNED_BYTE, nullptr);
       setFiltering();
     }
     gl_.glBindTexture(GL_TEXTURE_2D, atlas_);
     gl_.glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w + 2, h + 2, GL_RGBA, GL_UNSIGNED_BYTE,
                         texels.data());
-    const float k = 1.0f / kAtlasSize;
+    const float k = 1.0f / static_cast<float>(atlasSize_);
     e.tex = {atlas_,
              w,
              h,
@@ -120,8 +120,9 @@ TextTexture TextCache::get(const std::string& text, int pixelSize, bool bold) {
              static_cast<float>(y + 1 + h) * k};
     return e.tex;
   }
-  // No room: a texture of its own (border included, so the string's place is the same).
-  full_ = true;
+  // No room: a texture of its own (border included, so the string's place is the same). A
+  // string that no atlas could hold never asks for a new packing.
+  if (w + 2 <= kMaxAtlasSize && h + 2 <= kMaxAtlasSize) full_ = true;
   e.own = true;
   gl_.glGenTextures(1, &e.tex.texture);
   gl_.glBindTexture(GL_TEXTURE_2D, e.tex.texture);
@@ -138,17 +139,17 @@ TextTexture TextCache::get(const std::string& text, int pixelSize, bool bold) {
 }
 
 bool TextCache::place(int w, int h, int& x, int& y) {
-  if (w > kAtlasSize || h > kAtlasSize) return false;
+  if (w > atlasSize_ || h > atlasSize_) return false;
   // A shelf of about the string's height with room left on it, else a new shelf below.
   for (Shelf& s : shelves_)
-    if (s.height >= h && s.height <= h + h / 4 + 2 && kAtlasSize - s.used >= w) {
+    if (s.height >= h && s.height <= h + h / 4 + 2 && atlasSize_ - s.used >= w) {
       x = s.used;
       y = s.y;
       s.used += w;
       return true;
     }
   int top = shelves_.empty() ? 0 : shelves_.back().y + shelves_.back().height;
-  if (kAtlasSize - top < h) return false;
+  if (atlasSize_ - top < h) return false;
   shelves_.push_back({top, h, w});
   x = 0;
   y = top;
@@ -167,7 +168,15 @@ void TextCache::clear() {
 void TextCache::beginFrame() {
   ++frame_;
   if (full_) {
+    // What one frame draws did not fit even into an empty atlas: a larger one.
+    bool grow = startedEmpty_ && atlasSize_ < kMaxAtlasSize;
     clear();  // everything drawn from now on is packed again, densely
+    if (grow) {
+      if (atlas_) gl_.glDeleteTextures(1, &atlas_);
+      atlas_ = 0;
+      atlasSize_ *= 2;
+    }
+    startedEmpty_ = true;
     return;
   }
   constexpr std::int64_t kKeepFrames = 120;
@@ -183,6 +192,7 @@ void TextCache::beginFrame() {
       ++it;
     }
   }
+  startedEmpty_ = shelves_.empty();
 }
 
 }  // namespace fe

@@ -26,10 +26,12 @@ struct TextTexture {
 // Strings share one atlas texture, so the interface's text and shapes draw in one call. Each
 // string sits in the atlas with a one-texel border copied from its edge, so filtering at its
 // edges reads what a texture of its own would read there. A string that finds no room gets a
-// texture of its own for now, and the next frame packs the atlas again from what is drawn.
+// texture of its own for now, and the next frame packs the atlas again from what is drawn; when
+// one frame's strings alone do not fit, the atlas doubles its side (up to kMaxAtlasSize).
 class TextCache {
  public:
-  static constexpr int kAtlasSize = 1024;
+  static constexpr int kFirstAtlasSize = 512;
+  static constexpr int kMaxAtlasSize = 2048;  // every OpenGL ES 3.0 device takes this
 
   TextCache(Gl& gl, std::string boldPath, std::string regularPath);
   ~TextCache();
@@ -48,6 +50,7 @@ class TextCache {
   size_t size() const { return strings_.size(); }
   // Changes whenever a texture's content that a drawn string used may have changed.
   std::uint64_t generation() const { return generation_; }
+  int atlasSize() const { return atlasSize_; }
 
  private:
   _TTF_Font* font(int pixelSize, bool bold);
@@ -70,7 +73,9 @@ class TextCache {
   std::int64_t frame_ = 0;
   GLuint atlas_ = 0;
   std::vector<Shelf> shelves_;
-  bool full_ = false;  // a string found no room this frame
+  int atlasSize_ = kFirstAtlasSize;
+  bool full_ = false;         // a string found no room this frame
+  bool startedEmpty_ = true;  // this frame began with nothing in the atlas
   std::uint64_t generation_ = 0;
 };
 

@@ -9,7 +9,7 @@
 
 namespace mf {
 
-eng::Ref<Manager> Manager::instance;
+thread_local eng::Ref<Manager> Manager::instance;
 
 eng::Ref<Manager> RunningManager() {
   return Manager::instance;

@@ -11,7 +11,7 @@ class SoundManager;
 
 class Manager : public eng::Component {
  public:
-  static eng::Ref<Manager> instance;
+  static thread_local eng::Ref<Manager> instance;
 
   eng::Ref<Match> mainMatch;
   eng::Ref<GridController> gridController;

@@ -143,7 +143,7 @@ TEST(GameBinary, LevelNumberAndErrorsNameTheProgramOnce) {
   EXPECT_NE(out.find("level scene 4, LEVEL 3"), std::string::npos) << out;
   EXPECT_EQ(run("--level 1 --frames 2", out, err), 0) << err;
   EXPECT_NE(out.find("level scene 2, LEVEL 1"), std::string::npos) << out;
-  EXPECT_EQ(run("--scene 40 --frames 2", out, err), 2);
+  EXPECT_EQ(run("--scene 400 --frames 2", out, err), 2);
   EXPECT_EQ(err.rfind("matchfire: --scene: ", 0), 0u) << err;
   EXPECT_EQ(run("--frames 2 --screenshot " + (dir / "no" / "x.png").string(), out, err), 1);
   EXPECT_EQ(err.rfind("matchfire: screenshot: ", 0), 0u) << err;

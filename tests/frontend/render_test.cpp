@@ -265,22 +265,38 @@ TEST(Render, StringsShareOneAtlasAndAStringWithoutRoomGetsItsOwnTexture) {
   ASSERT_NE(a.texture, 0u);
   EXPECT_EQ(a.texture, b.texture);
   // Their places hold their size and do not overlap.
-  const float k = fe::TextCache::kAtlasSize;
+  const float k = static_cast<float>(text.atlasSize());
   EXPECT_NEAR((a.u1 - a.u0) * k, a.width, 1e-3);
   EXPECT_NEAR((a.v1 - a.v0) * k, a.height, 1e-3);
   bool apart = a.u1 <= b.u0 || b.u1 <= a.u0 || a.v1 <= b.v0 || b.v1 <= a.v0;
   EXPECT_TRUE(apart);
   EXPECT_EQ(text.get("LEVEL 1", 40).u0, a.u0);  // found again, not packed twice
-  fe::TextTexture wide = text.get(std::string(60, 'W'), 120);
-  ASSERT_NE(wide.texture, 0u);
-  EXPECT_GT(wide.width, fe::TextCache::kAtlasSize);
-  EXPECT_NE(wide.texture, a.texture);
-  // The atlas ran out of room: the next frame packs it again from what is drawn then.
+  // Wider than any atlas: a texture of its own, and no new packing for it.
+  fe::TextTexture huge = text.get(std::string(60, 'W'), 120);
+  ASSERT_NE(huge.texture, 0u);
+  EXPECT_GT(huge.width, fe::TextCache::kMaxAtlasSize);
+  EXPECT_NE(huge.texture, a.texture);
   std::uint64_t before = text.generation();
+  text.beginFrame();
+  EXPECT_EQ(text.generation(), before);
+  EXPECT_EQ(text.get("LEVEL 1", 40).u0, a.u0);
+  // Wider than this atlas but not the largest: packed again next frame, into a larger atlas
+  // once a frame's strings alone do not fit.
+  const int first = text.atlasSize();
+  const std::string wide(8, 'W');
+  fe::TextTexture w = text.get(wide, 80);
+  ASSERT_GT(w.width, first);
+  ASSERT_LT(w.width, 2 * first - 2);
+  EXPECT_NE(w.texture, a.texture);
   text.beginFrame();
   EXPECT_NE(text.generation(), before);
   EXPECT_EQ(text.size(), 0u);
-  EXPECT_NE(text.get("LEVEL 1", 40).texture, 0u);
+  EXPECT_EQ(text.atlasSize(), first);  // that frame began with strings packed already
+  text.get(wide, 80);
+  text.beginFrame();
+  EXPECT_EQ(text.atlasSize(), 2 * first);
+  fe::TextTexture again = text.get(wide, 80), small = text.get("LEVEL 1", 40);
+  EXPECT_EQ(again.texture, small.texture);
 }
 
 // With MATCHFIRE_PREVIEW_PNG=FILE, writes the full demo scene for a look at the renderer.

@@ -154,11 +154,12 @@ TEST_P(LongRun, RandomTapsEndWithAWholeSettledBoard) {
   EXPECT_GT(g.grid().sceneMatchList.size(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(ShippedLevels, LongRun, ::testing::Range(0, 10));
+INSTANTIATE_TEST_SUITE_P(ShippedLevels, LongRun,
+                         ::testing::Range(0, static_cast<int>(shippedLevels().size())));
 
 // The shipped build holds the levels the long run walks through.
 TEST(LongRun, CoversEveryShippedLevel) {
-  EXPECT_EQ(shippedLevels().size(), 10u);
+  EXPECT_EQ(shippedLevels().size(), 40u);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Measures the browser build in headless Chromium (SwiftShader): start to the first drawn frame
-// and to the level scene in fresh browser contexts, and the time between drawn frames, each
+// and to the level scene in fresh browsers, and the time between drawn frames, each
 // the median of seven runs. `node measure.mjs [RUNS]`; prints one JSON object.
 import { mkdtemp, rm } from 'node:fs/promises';
 import os from 'node:os';
@@ -16,40 +16,43 @@ const runs = Number(process.argv[2] || 7);
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 const server = await startServer(site);
-const profile = await mkdtemp(path.join(os.tmpdir(), 'matchfire-measure-'));
 const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-first-run',
   '--disable-background-networking', '--disable-component-update', '--disable-sync',
   '--mute-audio'];
 if (process.getuid?.() === 0) args.push('--no-sandbox');
-const browser = await puppeteer.launch({ executablePath: process.env.MATCHFIRE_CHROMIUM ||
-  '/usr/bin/chromium', headless: true, userDataDir: profile, args });
 
-// One fresh context (its own storage, nothing cached): ms from navigation to the first frame
-// and to the level scene, then the median ms between drawn frames over `frames` frames.
+// One fresh browser on an empty profile (nothing stored, nothing cached): ms from navigation to
+// the first frame and to the level scene, then the median ms between drawn frames.
 async function run(viewport, frames) {
-  const context = await browser.createBrowserContext();
-  const page = await context.newPage();
-  await page.setViewport(viewport);
-  await page.goto(server.url);
-  await page.waitForFunction(() => typeof Module !== 'undefined' && Module._matchfire_state &&
-    JSON.parse(Module.UTF8ToString(Module._matchfire_state())).scene >= 2, { polling: 'raf',
-    timeout: 60000 });
-  const level = await page.evaluate(() => performance.now());
-  const first = await page.evaluate(() => Module.firstFrameMs);
-  const frameMs = await page.evaluate((n) => new Promise((resolve) => {
-    const times = [];
-    const tick = (t) => {
-      times.push(t);
-      if (times.length <= n) requestAnimationFrame(tick);
-      else {
-        const gaps = times.slice(1).map((x, i) => x - times[i]).sort((a, b) => a - b);
-        resolve(gaps[Math.floor(gaps.length / 2)]);
-      }
-    };
-    requestAnimationFrame(tick);
-  }), frames);
-  await context.close();
-  return { first, level, frameMs };
+  const profile = await mkdtemp(path.join(os.tmpdir(), 'matchfire-measure-'));
+  const browser = await puppeteer.launch({ executablePath: process.env.MATCHFIRE_CHROMIUM ||
+    '/usr/bin/chromium', headless: true, userDataDir: profile, args });
+  try {
+    const page = (await browser.pages())[0] || await browser.newPage();
+    await page.setViewport(viewport);
+    await page.goto(server.url);
+    await page.waitForFunction(() => typeof Module !== 'undefined' && Module._matchfire_state &&
+      JSON.parse(Module.UTF8ToString(Module._matchfire_state())).scene >= 2, { polling: 10,
+      timeout: 60000 });
+    const level = await page.evaluate(() => performance.now());
+    const first = await page.evaluate(() => Module.firstFrameMs);
+    const frameMs = await page.evaluate((n) => new Promise((resolve) => {
+      const times = [];
+      const tick = (t) => {
+        times.push(t);
+        if (times.length <= n) requestAnimationFrame(tick);
+        else {
+          const gaps = times.slice(1).map((x, i) => x - times[i]).sort((a, b) => a - b);
+          resolve(gaps[Math.floor(gaps.length / 2)]);
+        }
+      };
+      requestAnimationFrame(tick);
+    }), frames);
+    return { first, level, frameMs };
+  } finally {
+    await browser.close();
+    await rm(profile, { recursive: true, force: true });
+  }
 }
 
 const result = {};
@@ -66,7 +69,5 @@ for (const [name, viewport] of Object.entries({
     runs: all.length,
   };
 }
-await browser.close();
 await server.close();
-await rm(profile, { recursive: true, force: true });
 console.log(JSON.stringify(result, null, 2));

@@ -1,0 +1,159 @@
+// Bot personas and one game played by a persona; see bots.h.
+#include "bots/bots.h"
+
+#include <algorithm>
+
+#include "board/grid_controller.h"
+
+namespace mf::bots {
+
+const std::vector<Persona>& allPersonas() {
+  static const std::vector<Persona> all{Persona::Random, Persona::Greedy, Persona::Planner};
+  return all;
+}
+
+const char* personaName(Persona p) {
+  switch (p) {
+    case Persona::Random:
+      return "random";
+    case Persona::Greedy:
+      return "greedy";
+    case Persona::Planner:
+      return "planner";
+  }
+  return "?";
+}
+
+std::optional<Persona> personaNamed(const std::string& name) {
+  for (Persona p : allPersonas())
+    if (name == personaName(p)) return p;
+  return std::nullopt;
+}
+
+namespace {
+
+// Matches of a burnt group that count towards goals still open, each goal counting no more
+// than it still needs.
+int neededIn(const rules::Board& b, const std::vector<int>& group,
+             const std::vector<GoalState>& goals) {
+  int needed = 0;
+  for (const GoalState& goal : goals) {
+    if (goal.left <= 0) continue;
+    int n = 0;
+    for (int g : group)
+      if (b.at(g).colorNumber == goal.colorNumber) ++n;
+    needed += std::min(n, goal.left);
+  }
+  return needed;
+}
+
+std::vector<int> settledCells(const rules::Board& b) {
+  std::vector<int> out;
+  for (int g = 0; g < b.size(); ++g)
+    if (b.at(g).state == rules::State::Settled) out.push_back(g);
+  return out;
+}
+
+int randomCell(const rules::Board& b, eng::Random& rng) {
+  const std::vector<int> cells = settledCells(b);
+  if (cells.empty()) return -1;
+  return cells[static_cast<std::size_t>(rng.range(0, static_cast<int>(cells.size())))];
+}
+
+}  // namespace
+
+TurnValue valueOfTurn(const rules::Board& b, int g, const std::vector<GoalState>& goals) {
+  TurnValue v{g, 0, 0};
+  if (!b.holdsMatch(g) || b.at(g).state != rules::State::Settled) return v;
+  rules::Board turned = b;
+  rules::turn(turned, g);
+  if (!rules::readyToBurn(turned, g)) return v;
+  const std::vector<int> group = rules::burnGroup(turned, g);
+  v.burnt = static_cast<int>(group.size());
+  v.needed = neededIn(turned, group, goals);
+  return v;
+}
+
+std::vector<TurnValue> burningTurns(const rules::Board& b, const std::vector<GoalState>& goals) {
+  std::vector<TurnValue> out;
+  for (int g = 0; g < b.size(); ++g) {
+    TurnValue v = valueOfTurn(b, g, goals);
+    if (v.burnt > 0) out.push_back(v);
+  }
+  std::stable_sort(out.begin(), out.end(), [](const TurnValue& x, const TurnValue& y) {
+    if (x.needed != y.needed) return x.needed > y.needed;
+    return x.burnt > y.burnt;
+  });
+  return out;
+}
+
+namespace {
+
+int greedyTap(const rules::Board& b, const std::vector<GoalState>& goals, eng::Random& rng) {
+  const std::vector<TurnValue> turns = burningTurns(b, goals);
+  if (turns.empty()) return randomCell(b, rng);
+  // Equal best turns are drawn among, so that a seed, not the cell order, decides.
+  std::size_t ties = 1;
+  while (ties < turns.size() && turns[ties].needed == turns[0].needed &&
+         turns[ties].burnt == turns[0].burnt)
+    ++ties;
+  return turns[static_cast<std::size_t>(rng.range(0, static_cast<int>(ties)))].cell;
+}
+
+}  // namespace
+
+int chooseTap(Persona p, const rules::Board& b, const std::vector<GoalState>& goals, int movesLeft,
+              eng::Random& rng) {
+  switch (p) {
+    case Persona::Random:
+      return randomCell(b, rng);
+    case Persona::Greedy:
+      return greedyTap(b, goals, rng);
+    case Persona::Planner:
+      return plannerTap(b, goals, movesLeft, rng);
+  }
+  return -1;
+}
+
+GameResult playGame(const LevelFile& level, Persona p, std::uint32_t seed) {
+  Player player(level, seed);
+  // The bot's generator is apart from the game's and seeded differently from it.
+  eng::Random rng(seed * 2654435761u + 0x9e3779b9u);
+  GameResult r;
+  r.moves = player.moveCount();
+  constexpr int kIdleTapLimit = 20;
+  int idleTaps = 0;
+  while (!player.over()) {
+    const bool calm = player.waitSettled(kPatience);
+    if (player.over()) break;
+    if (player.frames() > kGameFrameLimit) {
+      r.timedOut = true;
+      break;
+    }
+    if (!calm) {
+      // The board keeps burning by itself: a player taps on, on a match that stands still.
+      if (player.movesLeft() <= 0 || !player.canTap()) continue;
+      r.longSelfBurn = true;
+    } else if (player.movesLeft() <= 0) {
+      // With no move left and nothing burning, the delayed fail check is all that can follow.
+      break;
+    }
+    const int cell = chooseTap(p, player.board(), player.goals(), player.movesLeft(), rng);
+    if (cell < 0) break;
+    const int before = player.movesLeft();
+    player.tap(cell);
+    // A tap that turned nothing (the scene pauses taps) would be tried for ever.
+    if (player.movesLeft() == before && !player.over() && ++idleTaps > kIdleTapLimit) break;
+  }
+  r.won = player.won();
+  r.movesLeft = player.movesLeft();
+  r.movesUsed = r.moves - r.movesLeft;
+  r.goalProgress = player.goalProgress();
+  r.shuffles = player.shuffles();
+  r.selfBurns = player.selfBurns();
+  r.selfBurnFrames = player.selfBurnFrames();
+  r.frames = player.frames();
+  return r;
+}
+
+}  // namespace mf::bots

@@ -1,0 +1,68 @@
+// Bot players: personas that choose the next tap on a settled board from what a player sees
+// (the board's colours and turns, the goals, the moves left), and a whole game played by one.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "board/rules.h"
+#include "bots/player.h"
+#include "engine/services/random.h"
+
+namespace mf::bots {
+
+enum class Persona {
+  Random,   // taps a random match
+  Greedy,   // the turn that burns the most matches of colours still needed
+  Planner,  // a few rollouts of the best candidate turns on a rules copy of the board
+};
+
+const std::vector<Persona>& allPersonas();
+const char* personaName(Persona p);
+std::optional<Persona> personaNamed(const std::string& name);
+
+// What a single turn of the match in a cell would burn.
+struct TurnValue {
+  int cell = -1;
+  int needed = 0;  // burnt matches that count towards a goal still open (capped by the goal)
+  int burnt = 0;   // every match the turn burns
+};
+
+// The value of turning the match in cell g once: nothing when the turned match would not be
+// ready to burn.
+TurnValue valueOfTurn(const rules::Board& b, int g, const std::vector<GoalState>& goals);
+
+// The turns that burn something, best first (needed, then burnt, then lower cell number).
+std::vector<TurnValue> burningTurns(const rules::Board& b, const std::vector<GoalState>& goals);
+
+// The planner's choice: a few rollouts of each of the best candidate turns on a rules copy of
+// the board, where new matches take colours the bot draws.
+int plannerTap(const rules::Board& b, const std::vector<GoalState>& goals, int movesLeft,
+               eng::Random& rng);
+
+// The cell a persona taps next on a settled board; `rng` is the bot's own generator (the
+// game's stays the game's), so the choice is the same for the same seed.
+int chooseTap(Persona p, const rules::Board& b, const std::vector<GoalState>& goals, int movesLeft,
+              eng::Random& rng);
+
+// The outcome of one game.
+struct GameResult {
+  bool won = false;
+  bool timedOut = false;      // the game passed kGameFrameLimit (counted as a loss)
+  bool longSelfBurn = false;  // the board burnt by itself past kPatience, and the bot tapped on
+  int moves = 0;              // moves allowed
+  int movesUsed = 0;
+  int movesLeft = 0;
+  double goalProgress = 0;  // share of the goals burnt, 0 to 1
+  int shuffles = 0;
+  int selfBurns = 0;        // burns the board started by itself
+  long selfBurnFrames = 0;  // frames those burns kept the board busy
+  long frames = 0;
+};
+
+// Plays one game of `level` with the persona; `seed` seeds the game's generator and the bot's.
+GameResult playGame(const LevelFile& level, Persona p, std::uint32_t seed);
+
+}  // namespace mf::bots

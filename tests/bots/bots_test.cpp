@@ -1,0 +1,110 @@
+// Bot personas on small boards where the best turn is known, whole games that are the same
+// for the same seed, and the greedy answer checked against what the game then does.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "bots/bots.h"
+#include "support/test_game.h"
+
+namespace mf::test {
+namespace {
+
+rules::Board board(const std::vector<std::string>& rows) {
+  return rules::boardOf(static_cast<int>(rows.size()), parseBoard(rows));
+}
+
+// Fillers in colours 1 and 2 (vertical, alternating, none touching one of its colour).
+const std::string kRowA = "1v 2v 1v 2v 1v 2v 1v 2v", kRowB = "2v 1v 2v 1v 2v 1v 2v 1v";
+
+// All vertical, so no two in a row touch. Row 0: three of colour 0, turning cell 1 joins
+// them (3). Rows 1 and 2: pairs of colour 3 standing at cells 9/17 and 11/19 with a colour-3
+// match between them at cell 18; turning it joins both pairs (5). Turning 17 or 19 joins 3.
+rules::Board knownBoard() {
+  return board(
+      {"0v 0v 0v 2v 1v 2v 1v 2v", "2v 3v 1v 3v 2v 1v 2v 1v", "1v 3v 3v 3v 1v 2v 1v 2v", kRowB});
+}
+
+TEST(Bots, GreedyTakesTheTurnThatBurnsTheMostNeededMatches) {
+  const rules::Board b = knownBoard();
+  ASSERT_TRUE(rules::readyCells(b).empty());
+  struct Case {
+    const char* name;
+    std::vector<bots::GoalState> goals;
+    int expected;
+  };
+  const Case cases[] = {
+      {"colour 0 needed", {{0, 10, 10}}, 1},
+      {"colour 3 needed", {{3, 10, 10}}, 18},
+      {"both: the larger group", {{0, 10, 10}, {3, 10, 10}}, 18},
+      {"colour 3 needs one more only", {{0, 10, 10}, {3, 10, 1}}, 1},
+      {"nothing needed: the largest burn", {{3, 10, 0}}, 18},
+  };
+  eng::Random rng(1);
+  for (const Case& c : cases)
+    EXPECT_EQ(bots::chooseTap(bots::Persona::Greedy, b, c.goals, 10, rng), c.expected) << c.name;
+}
+
+TEST(Bots, PlannerTakesTheWinningLastTurn) {
+  const rules::Board b = knownBoard();
+  eng::Random rng(5);
+  // One move left: the turn that completes the goal, whatever the rollouts draw.
+  EXPECT_EQ(bots::chooseTap(bots::Persona::Planner, b, {{0, 3, 3}}, 1, rng), 1);
+  EXPECT_EQ(bots::chooseTap(bots::Persona::Planner, b, {{3, 5, 5}}, 1, rng), 18);
+  EXPECT_EQ(bots::chooseTap(bots::Persona::Planner, b, {{0, 3, 3}, {3, 5, 5}}, 1, rng), 18);
+}
+
+TEST(Bots, RandomTapsOnlyMatches) {
+  rules::Board b = board({kRowA, kRowB});
+  for (int g = 0; g < b.size(); ++g)
+    if (g != 5) b.at(g).state = rules::State::Empty;
+  eng::Random rng(3);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(bots::chooseTap(bots::Persona::Random, b, {}, 5, rng), 5);
+}
+
+// The greedy persona's answer, read from the rules, is what the game does: the level's goal
+// widget counts down by exactly the needed matches the bot expected, turn after turn.
+TEST(Bots, GreedyAnswerAgreesWithTheGame) {
+  for (const LevelFile& level : shippedLevels()) {
+    bots::Player p(level, 11);
+    eng::Random rng(11);
+    for (int t = 0; t < 6 && !p.over(); ++t) {
+      ASSERT_TRUE(p.waitSettled(30000)) << level.name;
+      if (p.over() || p.movesLeft() == 0) break;
+      const rules::Board b = p.board();
+      const std::vector<bots::GoalState> before = p.goals();
+      const int cell = bots::chooseTap(bots::Persona::Greedy, b, before, p.movesLeft(), rng);
+      const bots::TurnValue v = bots::valueOfTurn(b, cell, before);
+      p.tap(cell);
+      // Up to the refill: the turn's own burn, nothing the refill forms.
+      for (int i = 0; i < 3000 && !p.game().world().anyScheduled("PositionControl"); ++i) {
+        if (!p.grid().rotatingObject && p.grid().activeBurnedCount == 0) break;
+        p.frame();
+      }
+      int counted = 0;
+      const std::vector<bots::GoalState> after = p.goals();
+      for (std::size_t k = 0; k < before.size(); ++k) counted += before[k].left - after[k].left;
+      EXPECT_EQ(counted, v.needed) << level.name << " turn " << t << " on cell " << cell;
+    }
+  }
+}
+
+TEST(Bots, GamesAreTheSameForTheSameSeedOnAnyThread) {
+#ifdef __EMSCRIPTEN__
+  GTEST_SKIP() << "needs threads, which WebAssembly under node does not have";
+#endif
+  const LevelFile level = shippedLevels().at(2);
+  for (bots::Persona p : bots::allPersonas()) {
+    const bots::GameResult here = bots::playGame(level, p, 42);
+    bots::GameResult there;
+    std::thread t([&] { there = bots::playGame(level, p, 42); });
+    t.join();
+    EXPECT_EQ(here.won, there.won) << bots::personaName(p);
+    EXPECT_EQ(here.movesLeft, there.movesLeft) << bots::personaName(p);
+    EXPECT_EQ(here.frames, there.frames) << bots::personaName(p);
+    EXPECT_GT(here.frames, 0);
+  }
+}
+
+}  // namespace
+}  // namespace mf::test
