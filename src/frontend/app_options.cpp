@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <sstream>
 
@@ -47,6 +48,19 @@ bool toFloats(const std::string& s, std::vector<float>& out) {
     start = end + 1;
   }
   return true;
+}
+
+// A comma-separated list option; `take` reads (or refuses) one item.
+void addItems(CLI::App& app, const std::string& name, const std::string& typeName,
+              const std::string& description, std::function<void(const std::string&)> take) {
+  app.add_option_function<std::vector<std::string>>(
+         name,
+         [take = std::move(take)](const std::vector<std::string>& items) {
+           for (const std::string& item : items) take(item);
+         },
+         description)
+      ->type_name(typeName)
+      ->delimiter(',');
 }
 
 void addOptions(CLI::App& app, AppOptions& o, GameOptions& g, std::string& safeArea,
@@ -99,10 +113,8 @@ void addOptions(CLI::App& app, AppOptions& o, GameOptions& g, std::string& safeA
               "start at the player's level N (1 = the first level)");
   cli::addInt(app, "--scene", g.scene, 2, std::numeric_limits<int>::max(),
               "start at level scene N (2 = the first level's scene)");
-  app.add_option_function<std::vector<std::string>>(
-         "--taps",
-         [&g](const std::vector<std::string>& items) {
-           for (const std::string& item : items) {
+  addItems(app, "--taps", "G@F,...", "scripted taps: cell G pressed at frame F, released at F+1",
+           [&g](const std::string& item) {
              std::string cell;
              std::int64_t frame = 0;
              std::optional<std::int64_t> c;
@@ -110,43 +122,29 @@ void addOptions(CLI::App& app, AppOptions& o, GameOptions& g, std::string& safeA
                c = cli::parseInt(cell, 0, mf::kMaxBoardRows * mf::kBoardColumns - 1);
              if (!c) refuse("--taps", "CELL@FRAME items (cell 0 to 511, frame from 1)", item);
              g.taps[frame] = static_cast<int>(*c);
-           }
-         },
-         "scripted taps: cell G pressed at frame F, released at F+1")
-      ->type_name("G@F,...")
-      ->delimiter(',');
-  app.add_option_function<std::vector<std::string>>(
-         "--click",
-         [&g](const std::vector<std::string>& items) {
-           for (const std::string& item : items) {
+           });
+  addItems(app, "--click", "NAME@F,...",
+           "scripted clicks on the shown interface object NAME at frame F",
+           [&g](const std::string& item) {
              std::string name;
              std::int64_t frame = 0;
              if (!splitAt(item, name, frame)) refuse("--click", "NAME@FRAME items", item);
              g.clicks[frame] = name;
-           }
-         },
-         "scripted clicks on the shown interface object NAME at frame F")
-      ->type_name("NAME@F,...")
-      ->delimiter(',');
-  app.add_option_function<std::vector<std::string>>(
-         "--keys",
-         [&g](const std::vector<std::string>& items) {
-           static const std::map<std::string, eng::Key> names{{"K", eng::Key::K},
-                                                              {"Q", eng::Key::Q},
-                                                              {"Up", eng::Key::Up},
-                                                              {"Escape", eng::Key::Escape}};
-           for (const std::string& item : items) {
+           });
+  addItems(app, "--keys", "KEY@F,...",
+           "scripted key presses for frame F: Escape, and with --debug K, Q, Up",
+           [&g](const std::string& item) {
+             static const std::map<std::string, eng::Key> names{{"K", eng::Key::K},
+                                                                {"Q", eng::Key::Q},
+                                                                {"Up", eng::Key::Up},
+                                                                {"Escape", eng::Key::Escape}};
              std::string key;
              std::int64_t frame = 0;
              auto k = names.end();
              if (splitAt(item, key, frame)) k = names.find(key);
              if (k == names.end()) refuse("--keys", "KEY@FRAME items (K, Q, Up, Escape)", item);
              g.keys.emplace(frame, k->second);
-           }
-         },
-         "scripted key presses for frame F: Escape, and with --debug K, Q, Up")
-      ->type_name("KEY@F,...")
-      ->delimiter(',');
+           });
   app.add_option_function<std::string>(
          "--seed",
          [&g](const std::string& s) {

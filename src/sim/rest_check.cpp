@@ -56,7 +56,9 @@ std::vector<std::string> restFaults(const GridController& gc) {
   // A refill that starts while drops of an earlier one are still in the air sets the count back
   // to 0, and those drops still count down when they land: at rest it is 0 or below.
   if (gc.activeDownCount > 0) fault("activeDownCount is " + std::to_string(gc.activeDownCount));
-  if (gc.rotatingObject) fault("rotatingObject is set");
+  // A chain that ends after the level was decided leaves the flag as it was, and nothing plays
+  // on a decided board again; only an undecided board must have it clear.
+  if (gc.rotatingObject && !gc.gameEnd) fault("rotatingObject is set while the level plays on");
   if (gc.shuffle) fault("shuffle is set");
   if (!gc.burnControlActive) fault("burnControlActive is clear");
   if (gc.moveCount < 0) fault("moveCount is " + std::to_string(gc.moveCount));

@@ -63,14 +63,25 @@ TEST(SafeAreaScript, ASafeAreaChangeAloneAlsoReapplies) {
   EXPECT_EQ(f.panel->anchorMax, (eng::Vec2{1, 1800.0f / 1920}));
 }
 
+// Without its own rectangle the script has no panel; without a canvas it leaves the panel's
+// anchors as the scene set them, also when a turn of the device asks it to apply again.
 TEST(SafeAreaScript, WithoutAPanelOrCanvasNothingHappens) {
   test::BareWorld b;
-  eng::Object* o = b.world->createObject("Loose");
-  o->addComponent<SafeAreaScript>();  // no RectTransform, no canvas
+  b.s.device.safe = {0, 96, 1080, 1728};
+  SafeAreaScript* loose = b.world->createObject("Loose")->addComponent<SafeAreaScript>();
+  eng::Object* o = b.world->createObject("NoCanvas", b.canvas());
+  auto* panel = o->addComponent<eng::RectTransform>();
+  panel->anchorMin = {0.2f, 0.3f};
+  panel->anchorMax = {0.7f, 0.8f};
+  SafeAreaScript* noCanvas = o->addComponent<SafeAreaScript>();
   b.world->awakeNew();
+  b.frames(1);
   b.s.device.orient = eng::Orientation::LandscapeRight;
   b.frames(3);
-  SUCCEED();
+  EXPECT_EQ(loose->panelSafeArea.get(), nullptr);
+  EXPECT_EQ(noCanvas->panelSafeArea.get(), panel);
+  EXPECT_EQ(panel->anchorMin, (eng::Vec2{0.2f, 0.3f}));
+  EXPECT_EQ(panel->anchorMax, (eng::Vec2{0.7f, 0.8f}));
 }
 
 }  // namespace

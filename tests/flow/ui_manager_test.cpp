@@ -230,6 +230,21 @@ TEST(UIManagerPanels, WinTitleAndEmojiVaryWithTheSeed) {
 
 // ---------------------------------------------------------------- leaving the scene
 
+// After a win in scene 2 play went on: the win reported with the level's own numbers, scene 3
+// started as level 2.
+void expectWentOnFromTheFirstWin(TestGame& g) {
+  auto completed = eventsOf(g, "completed");
+  ASSERT_EQ(completed.size(), 1u);
+  EXPECT_EQ(completed[0].level, 1) << "the level's own number, not the raised counter";
+  EXPECT_EQ(completed[0].params, (eng::AnalyticsParams{{"original_level_id", 2}}));
+  EXPECT_EQ(g.world().sceneIndex(), 3);
+  EXPECT_EQ(g.ui().lvlTxt->text, "LEVEL 2");
+  auto started = eventsOf(g, "started");
+  ASSERT_EQ(started.size(), 2u);
+  EXPECT_EQ(started[1].level, 2);
+  EXPECT_EQ(started[1].params, (eng::AnalyticsParams{{"original_level_id", 3}}));
+}
+
 TEST(UIManagerFlow, NextButtonReportsOnceAndLoadsTheNextScene) {
   TestGame g = buildOf(3);  // scenes 2, 3, 4
   g.start(2);
@@ -238,17 +253,9 @@ TEST(UIManagerFlow, NextButtonReportsOnceAndLoadsTheNextScene) {
   g.ui().nextBtn->click();
   g.ui().nextBtn->click();  // a double click
   EXPECT_EQ(g.s.store.getInt("LevelIndex", -1), 3);
-  auto completed = eventsOf(g, "completed");
-  ASSERT_EQ(completed.size(), 1u);
-  EXPECT_EQ(completed[0].level, 1) << "the level's own number, not the raised counter";
-  EXPECT_EQ(completed[0].params, (eng::AnalyticsParams{{"original_level_id", 2}}));
+  ASSERT_EQ(eventsOf(g, "completed").size(), 1u) << "reported at the first click";
   g.frames(2);
-  EXPECT_EQ(g.world().sceneIndex(), 3);
-  EXPECT_EQ(g.ui().lvlTxt->text, "LEVEL 2");
-  auto started = eventsOf(g, "started");
-  ASSERT_EQ(started.size(), 2u);
-  EXPECT_EQ(started[1].level, 2);
-  EXPECT_EQ(started[1].params, (eng::AnalyticsParams{{"original_level_id", 3}}));
+  expectWentOnFromTheFirstWin(g);
 }
 
 TEST(UIManagerFlow, CompletionReportInTheLastSceneWrapsToReturnLevel) {
@@ -314,16 +321,7 @@ TEST(UIManagerFlow, RestartOfAWonLevelGoesOnAsTheNextButtonDoes) {
     ASSERT_FALSE(g.ui().winPanel->activeSelf());
     (std::string(button) == "resetBtn" ? g.ui().resetBtn : g.ui().rtBtn)->click();
     g.frames(2);
-    EXPECT_EQ(g.world().sceneIndex(), 3);
-    EXPECT_EQ(g.ui().lvlTxt->text, "LEVEL 2");
-    auto completed = eventsOf(g, "completed");
-    ASSERT_EQ(completed.size(), 1u);
-    EXPECT_EQ(completed[0].level, 1);
-    EXPECT_EQ(completed[0].params, (eng::AnalyticsParams{{"original_level_id", 2}}));
-    auto started = eventsOf(g, "started");
-    ASSERT_EQ(started.size(), 2u);
-    EXPECT_EQ(started[1].level, 2);
-    EXPECT_EQ(started[1].params, (eng::AnalyticsParams{{"original_level_id", 3}}));
+    expectWentOnFromTheFirstWin(g);
     // The next win goes on to the scene after, not past it.
     g.key(eng::Key::K);
     g.seconds(2.1);

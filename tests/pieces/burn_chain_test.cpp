@@ -156,6 +156,38 @@ TEST(BurnScan, ClockWaitsWhileTheBoardIsBusy) {
   EXPECT_TRUE(!a || a->burn) << "a quarter second later the scan burns the group";
 }
 
+// The scan's clock gains four times the frame time: it runs on the first frame past a quarter
+// second (the 16th at 60 frames a second), never sooner, and then again 16 frames later.
+TEST(BurnScan, RunsOncePerQuarterSecond) {
+  TestGame g(chainLevel(20, {{0, 10}}, true));
+  g.start();
+  eng::Ref<Match> a(g.activeAt(8));
+  g.grid().rotatingObject = true;
+  g.frames(5);
+  g.grid().burnedTime = 0;  // the clock starts afresh when the board is free
+  g.grid().rotatingObject = false;
+  g.frames(15);
+  ASSERT_TRUE(a);
+  EXPECT_FALSE(a->burn) << "15 frames are a quarter second, not past it";
+  g.frames(1);
+  EXPECT_TRUE(!a || a->burn) << "the 16th frame runs the scan";
+
+  // With nothing ready the clock goes round every 16 frames.
+  LevelFile still = test::stillTwoRowLevel();  // no match touches one of its colour
+  still.otoControl = true;
+  TestGame idle(still);
+  idle.start();
+  idle.grid().burnedTime = 0;
+  std::vector<int> scans;
+  float last = idle.grid().burnedTime;
+  for (int f = 1; f <= 64; ++f) {
+    idle.frames(1);
+    if (idle.grid().burnedTime < last) scans.push_back(f);
+    last = idle.grid().burnedTime;
+  }
+  EXPECT_EQ(scans, (std::vector<int>{16, 32, 48, 64}));
+}
+
 // A match without burn steps for the direction its group asks must not stay locked.
 TEST(BurnMissingSteps, TurnEndsAsOneThatBurnsNothing) {
   TestGame g(chainLevel(20, {{0, 10}}));

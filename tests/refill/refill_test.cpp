@@ -246,6 +246,28 @@ TEST(AddNewMatch, ColoursEachNewMatchWithItsMaterialsAndATurnOfAQuarter) {
   for (const std::string& line : b.world->logLines()) EXPECT_NE(line, "  !!!!!! PROBLEM");
 }
 
+// Every draw of one refill in its order: the turn (common pair, then the rare chance) before
+// the colour, the neighbour shuffle, the draw between the two colours below even when it does
+// not decide, then the pattern's own draws. Moving one draw changes every later game.
+TEST(AddNewMatch, DrawsInAFixedOrder) {
+  HandBoard b(3, 11);
+  b.fill();
+  b.burnOut(9);
+  std::vector<eng::Random::Draw> log;
+  b.random.recordDraws(&log);
+  b.gc->PositionControl();  // the match of cell 1 falls to 9; a new one drops into cell 1
+  b.random.recordDraws(nullptr);
+  ASSERT_EQ(b.cell(9).match->colorNumber, 1) << "the fixture: colour 1 stands below cell 1";
+  EXPECT_EQ(log, (std::vector<eng::Random::Draw>{
+                     {0, 2, 1},     // GetRotation: the common pair
+                     {0, 100, 79},  // GetRotation: above 24, the common pair is kept
+                     {0, 3, 0},     // GetMat: shuffling the three neighbour colours
+                     {1, 3, 2},
+                     {0, 2, 1},  // ChooseColor: s, drawn although colour 1 below decides alone
+                     {1, 3, 2},  // CheckColor: the pattern's random quarter turn
+                 }));
+}
+
 }  // namespace
 }  // namespace mf::test
 

@@ -18,6 +18,12 @@ TEST(RestCheck, ASettledBoardPassesAndEachBreakIsNamed) {
     std::function<void(test::TestGame&)> breakIt;
   } cases[] = {
       {"", [](test::TestGame&) {}},
+      // A chain ending after the level was decided keeps the flag: no fault on a decided board.
+      {"",
+       [](test::TestGame& g) {
+         g.grid().gameEnd = true;
+         g.grid().rotatingObject = true;
+       }},
       {"cell 3: its match is hidden",
        [](test::TestGame& g) { g.activeAt(3)->object().setActive(false); }},
       {"cell 4: its match stands off the cell",

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/world.h"
@@ -207,7 +208,9 @@ TEST(Runner, UnreadableFileExitsTwo) {
 // The command line: exit 0 and JSON on stdout for a good scenario, 2 for a bad one or bad
 // arguments.
 TEST(SimBinary, ExitCodes) {
-  const fs::path dir = fs::path(testing::TempDir()) / "matchfire_sim_binary";
+  // Other checkouts on the machine run this test too: the folder is this process's own.
+  const fs::path dir =
+      fs::path(testing::TempDir()) / ("matchfire_sim_binary_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const fs::path good = dir / "good.json", bad = dir / "bad.json", out = dir / "out.json";
   std::ofstream(good)

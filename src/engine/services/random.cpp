@@ -12,6 +12,12 @@ void Random::seed(std::uint32_t s) {
 }
 
 int Random::range(int a, int b) {
+  const int v = drawInt(a, b);
+  if (log_) log_->push_back({a, b, v});
+  return v;
+}
+
+int Random::drawInt(int a, int b) {
   ++draws_;
   if (b <= a) return a;
   const std::uint64_t n = static_cast<std::uint64_t>(static_cast<std::int64_t>(b) - a);

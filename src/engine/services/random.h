@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <random>
+#include <vector>
 
 namespace eng {
 
@@ -17,12 +18,24 @@ class Random {
   // Uniform in [a, b], both ends included (either order of a and b).
   float range(float a, float b);
   std::uint64_t draws() const { return draws_; }  // range() calls since the last seed()
+
+  // One integer draw as it was made: the range asked for and the result.
+  struct Draw {
+    int a = 0, b = 0, value = 0;
+    bool operator==(const Draw&) const = default;
+  };
+  // From now on every integer draw is appended to `log` (null stops): lets a test pin the order
+  // of a routine's draws, which decides every later result of the seeded game.
+  void recordDraws(std::vector<Draw>* log) { log_ = log; }
   std::uint32_t seedValue() const { return seed_; }
 
  private:
+  int drawInt(int a, int b);
+
   std::mt19937 engine_;
   std::uint32_t seed_ = 1;
   std::uint64_t draws_ = 0;
+  std::vector<Draw>* log_ = nullptr;
 };
 
 }  // namespace eng

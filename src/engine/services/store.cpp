@@ -293,7 +293,7 @@ ReadResult readWhole(const fs::path& p, std::string& out, std::string& err) {
 }
 
 // Writes the file completely and fsyncs it; empty on success, else the failure.
-std::string writeDurable(const fs::path& p, std::string_view text) {
+std::string writeDurable(const fs::path& p, std::string_view text, const FileStore::Sync& sync) {
   // The temporary is ours: whatever stands under its name (a stale file, a FIFO that would
   // block the open) is replaced by a fresh regular file.
   ::unlink(p.c_str());
@@ -310,7 +310,7 @@ std::string writeDurable(const fs::path& p, std::string_view text) {
     }
     done += static_cast<std::size_t>(w);
   }
-  if (::fsync(fd) != 0) {
+  if (sync(fd) != 0) {
     std::string e = "cannot sync " + p.string() + " (" + std::strerror(errno) + ")";
     ::close(fd);
     return e;
@@ -319,10 +319,10 @@ std::string writeDurable(const fs::path& p, std::string_view text) {
   return {};
 }
 
-void syncFolder(const fs::path& dir) {
+void syncFolder(const fs::path& dir, const FileStore::Sync& sync) {
   int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
-  ::fsync(fd);
+  sync(fd);
   ::close(fd);
 }
 
@@ -355,7 +355,12 @@ FileStore::FileStore(fs::path file, Warn warn) : file_(std::move(file)), warn_(s
 }
 
 std::unique_ptr<FileStore> FileStore::open(fs::path file, Warn warn) {
+  return open(std::move(file), std::move(warn), nullptr);
+}
+
+std::unique_ptr<FileStore> FileStore::open(fs::path file, Warn warn, Sync sync) {
   std::unique_ptr<FileStore> s(new FileStore(std::move(file), std::move(warn)));
+  s->sync_ = sync ? std::move(sync) : Sync([](int fd) { return ::fsync(fd); });
   s->load();
   return s;
 }
@@ -499,7 +504,7 @@ bool FileStore::save() {
   }
   const std::string text = encodeStore(values_);
   const fs::path tmp = withSuffix(file_, ".tmp");
-  std::string err = writeDurable(tmp, text);
+  std::string err = writeDurable(tmp, text, sync_);
   if (!err.empty()) {
     ::unlink(tmp.c_str());
     warnOnce("settings: could not save " + file_.string() + ": " + err +
@@ -514,7 +519,8 @@ bool FileStore::save() {
     const fs::path bakTmp = withSuffix(bak, ".tmp");
     ::unlink(bakTmp.c_str());
     int why = 0;
-    bool ok = ::link(file_.c_str(), bakTmp.c_str()) == 0 || writeDurable(bakTmp, goodText_).empty();
+    bool ok = ::link(file_.c_str(), bakTmp.c_str()) == 0 ||
+              writeDurable(bakTmp, goodText_, sync_).empty();
     ok = ok && ::rename(bakTmp.c_str(), bak.c_str()) == 0;
     if (!ok) why = errno;
     if (!ok) {
@@ -537,7 +543,7 @@ bool FileStore::save() {
              "); the values are kept in memory and saved at the next change");
     return false;
   }
-  syncFolder(dir);
+  syncFolder(dir, sync_);
   goodText_ = text;
   fileGood_ = true;
   dirty_ = false;

@@ -100,6 +100,10 @@ class FileStore : public IStore {
   using Warn = std::function<void(const std::string&)>;
   // Never null; the folder is created at the first save.
   static std::unique_ptr<FileStore> open(std::filesystem::path file, Warn warn);
+  // The call that makes a written file or a renamed entry durable (fsync); a test replaces it
+  // to see which files a save syncs and when, or to make it fail. Null: the system's fsync.
+  using Sync = std::function<int(int fd)>;
+  static std::unique_ptr<FileStore> open(std::filesystem::path file, Warn warn, Sync sync);
 
   bool hasKey(const std::string& key) const override { return values_.has(key); }
   int getInt(const std::string& key, int def) const override;
@@ -134,6 +138,7 @@ class FileStore : public IStore {
 
   std::filesystem::path file_;
   Warn warn_;
+  Sync sync_;
   StoreValues values_;
   std::string goodText_;   // the exact bytes of the file on disk, when known to be good
   bool fileGood_ = false;  // the file on disk is one this store loaded or wrote

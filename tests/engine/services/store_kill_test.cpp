@@ -61,20 +61,32 @@ TEST(FileStoreKill, AKilledSaveLeavesTheOldOrTheNewValues) {
   int lastGen = 0;
   constexpr int kKills = 60;
   for (int k = 0; k < kKills; ++k) {
+    // The child reports every generation whose save has completed over a pipe; a write of one
+    // int is atomic, so the parent reads whole reports only.
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      ::close(report[0]);
       // The child saves generation after generation until it is killed.
       auto s = FileStore::open(file, [](const std::string&) { ::_exit(3); });
       s->setWriteThrough(false);
       int gen = s->getInt("gen", -1000000);
-      for (;;) writeGeneration(*s, ++gen);
+      for (;;) {
+        writeGeneration(*s, ++gen);
+        if (::write(report[1], &gen, sizeof gen) != sizeof gen) ::_exit(4);
+      }
     }
+    ::close(report[1]);
     ::usleep(static_cast<useconds_t>(delayUs(rng)));
     ::kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child stopped by itself, status " << status;
+    int saved = lastGen, got = 0;
+    while (::read(report[0], &got, sizeof got) == static_cast<ssize_t>(sizeof got)) saved = got;
+    ::close(report[0]);
 
     std::vector<std::string> warned;
     auto s = FileStore::open(file, [&](const std::string& l) { warned.push_back(l); });
@@ -83,6 +95,7 @@ TEST(FileStoreKill, AKilledSaveLeavesTheOldOrTheNewValues) {
     ASSERT_EQ(fault, "") << "after kill " << k;
     ASSERT_TRUE(warned.empty()) << warned[0];
     ASSERT_GE(gen, lastGen) << "went back to an older generation after kill " << k;
+    ASSERT_GE(gen, saved) << "lost generation " << saved << ", reported as saved, after kill " << k;
     lastGen = gen;
   }
   // The kills landed while saves were going on, not only before the first one.

@@ -3,6 +3,9 @@
 #include "engine/services/store.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <bit>
 #include <cmath>
@@ -128,6 +131,61 @@ TEST(FileStore, SavesAtOnceAndKeepsThePreviousFileAsBackup) {
   EXPECT_FALSE(again->hasKey("LevelIndex"));
   EXPECT_EQ(again->getFloat("Player_Money", 0.0f), 12.5f);
   EXPECT_TRUE(warn.lines.empty());
+}
+
+// Durability, at the level a test can see it: a save syncs the new file's bytes before the
+// rename puts it in place, and syncs the folder after, so the rename itself survives a power
+// cut. A failing sync is a failed save: the old file stays, the values stay in memory.
+TEST(FileStore, ASaveSyncsTheNewFileBeforeTheRenameAndTheFolderAfter) {
+#ifdef __EMSCRIPTEN__
+  GTEST_SKIP() << "names synced files through /proc/self/fd, which WebAssembly under node lacks";
+#endif
+  TempDir dir;
+  const auto file = dir / "settings.store";
+  struct Synced {
+    std::string what;    // the file or folder the descriptor names
+    std::string atFile;  // what settings.store held at that moment
+  };
+  std::vector<Synced> synced;
+  int failWith = 0;
+  FileStore::Sync sync = [&](int fd) {
+    char target[4096] = {};
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+    synced.push_back(
+        {n > 0 ? std::filesystem::path(target).filename().string() : "?", readBytes(file)});
+    if (failWith) {
+      errno = failWith;
+      return -1;
+    }
+    return ::fsync(fd);
+  };
+  WarnLog warn;
+  auto s = FileStore::open(file, warn.fn(), sync);
+  s->setInt("LEVEL", 2);  // the first save: no file before it
+  const std::string first = readBytes(file);
+  synced.clear();
+  s->setInt("LEVEL", 3);
+  ASSERT_EQ(synced.size(), 2u);
+  EXPECT_EQ(synced[0].what, "settings.store.tmp");
+  EXPECT_EQ(synced[0].atFile, first) << "synced before the rename";
+  EXPECT_EQ(synced[1].what, dir.path().filename().string());
+  EXPECT_EQ(synced[1].atFile, readBytes(file)) << "the folder after the rename";
+  EXPECT_NE(readBytes(file), first);
+
+  const std::string before = readBytes(file);
+  failWith = EIO;
+  s->setInt("LEVEL", 4);
+  EXPECT_EQ(readBytes(file), before) << "a save whose sync failed never replaces the file";
+  EXPECT_FALSE(std::filesystem::exists(dir / "settings.store.tmp"));
+  EXPECT_EQ(s->getInt("LEVEL", 0), 4);
+  EXPECT_TRUE(s->dirty());
+  ASSERT_EQ(warn.lines.size(), 1u);
+  EXPECT_NE(warn.lines[0].find("cannot sync"), std::string::npos) << warn.lines[0];
+  failWith = 0;
+  s->flush();
+  EXPECT_FALSE(s->dirty());
+  EXPECT_EQ(FileStore::open(file, nullptr)->getInt("LEVEL", 0), 4);
 }
 
 TEST(FileStore, WithoutWriteThroughAGroupIsSavedAsOneWrite) {
