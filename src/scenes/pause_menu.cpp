@@ -5,7 +5,7 @@
 
 namespace mf {
 
-eng::Ref<PauseMenu> PauseMenu::instance;
+thread_local eng::Ref<PauseMenu> PauseMenu::instance;
 
 namespace {
 bool escapePressed(const eng::World& w) {

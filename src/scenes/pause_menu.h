@@ -9,7 +9,7 @@ namespace mf {
 
 class PauseMenu : public eng::Component {
  public:
-  static eng::Ref<PauseMenu> instance;
+  static thread_local eng::Ref<PauseMenu> instance;
 
   eng::Ref<eng::Object> panel;
   eng::Ref<eng::Button> resumeBtn;
