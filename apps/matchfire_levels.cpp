@@ -354,18 +354,18 @@ int runGenerate(const GenerateArgs& a) {
     }
     return mf::bots::generateSet(plan.value(), opt, a.out, note) ? 0 : 1;
   }
-  mf::bots::LevelSpec spec;
-  spec.rows = static_cast<int>(a.rows);
-  spec.colours = static_cast<int>(a.colours);
+  mf::bots::LevelRecipe recipe;
+  recipe.rows = static_cast<int>(a.rows);
+  recipe.colours = static_cast<int>(a.colours);
   std::optional<std::vector<int>> goals = goalCounts(a.goals);
-  if (!goals || goals->size() > static_cast<std::size_t>(spec.colours)) {
+  if (!goals || goals->size() > static_cast<std::size_t>(recipe.colours)) {
     std::cerr << "matchfire-levels: --goals: \"" << a.goals
               << "\" must be counts from 1 to 999, comma-separated, one per colour at most\n";
     return cli::kExitUsage;
   }
-  spec.goals = *goals;
-  spec.target = a.target;
-  std::optional<mf::bots::Generated> g = mf::bots::generateLevel(spec, opt, a.name, 0, note);
+  recipe.goals = *goals;
+  recipe.target = a.target;
+  std::optional<mf::bots::Generated> g = mf::bots::generateLevel(recipe, opt, a.name, 0, note);
   if (!g) {
     std::fprintf(stderr, "generate: no candidate landed within %.0f points of %.0f %%\n",
                  100 * a.band, 100 * a.target);

@@ -143,39 +143,39 @@ int movesFor(const Rating& probe, double target, int maxMoves) {
 
 }  // namespace
 
-std::optional<Generated> generateLevel(const LevelSpec& spec, const GenerateOptions& opt,
+std::optional<Generated> generateLevel(const LevelRecipe& recipe, const GenerateOptions& opt,
                                        const std::string& name, int index, const Note& note) {
   auto say = [&](const std::string& s) {
     if (note) note(name + ": " + s);
   };
   eng::Random rng(opt.seed * 7919u + static_cast<std::uint32_t>(index) * 104729u + 17u);
-  const int candidates = spec.keep ? 1 : std::max(1, opt.candidates);
+  const int candidates = recipe.keep ? 1 : std::max(1, opt.candidates);
   std::optional<Generated> closest;
   auto consider = [&](Generated g) {
-    const double miss = std::fabs(g.rating.winRate() - spec.target);
-    if (!closest || miss < std::fabs(closest->rating.winRate() - spec.target)) closest = g;
+    const double miss = std::fabs(g.rating.winRate() - recipe.target);
+    if (!closest || miss < std::fabs(closest->rating.winRate() - recipe.target)) closest = g;
   };
   for (int k = 0; k < candidates; ++k) {
     OJson base;
-    if (spec.keep) {
-      base = *spec.keep;
+    if (recipe.keep) {
+      base = *recipe.keep;
     } else {
-      const std::vector<LevelCell> cells = drawBoard(spec.rows, spec.colours, rng);
+      const std::vector<LevelCell> cells = drawBoard(recipe.rows, recipe.colours, rng);
       if (cells.empty()) {
         say("candidate " + std::to_string(k + 1) + ": no calm board with moves found");
         continue;
       }
       // Goal colours: distinct, drawn from the colours in play.
       std::vector<int> colours;
-      for (int c = 0; c < spec.colours; ++c) colours.push_back(c);
-      for (int i = spec.colours - 1; i > 0; --i)
+      for (int c = 0; c < recipe.colours; ++c) colours.push_back(c);
+      for (int i = recipe.colours - 1; i > 0; --i)
         std::swap(colours[static_cast<std::size_t>(i)],
                   colours[static_cast<std::size_t>(rng.range(0, i + 1))]);
       std::vector<std::pair<int, int>> goals;
-      for (std::size_t i = 0; i < spec.goals.size() && i < colours.size(); ++i)
-        goals.push_back({colours[i], spec.goals[i]});
+      for (std::size_t i = 0; i < recipe.goals.size() && i < colours.size(); ++i)
+        goals.push_back({colours[i], recipe.goals[i]});
       std::sort(goals.begin(), goals.end());
-      base = levelJson(spec.rows, cells, spec.colours, goals, opt.maxMoves);
+      base = levelJson(recipe.rows, cells, recipe.colours, goals, opt.maxMoves);
     }
     std::optional<LevelFile> probeLevel = parsed(withMoves(base, opt.maxMoves), name);
     if (!probeLevel) {
@@ -183,7 +183,7 @@ std::optional<Generated> generateLevel(const LevelSpec& spec, const GenerateOpti
       return closest;
     }
     const Rating probe = rateOne(*probeLevel, index, opt, opt.probeGames);
-    int moves = movesFor(probe, spec.target, opt.maxMoves);
+    int moves = movesFor(probe, recipe.target, opt.maxMoves);
     // The probe's estimate may be off by a move or two; step towards the band.
     for (int tries = 0; tries < 4; ++tries) {
       OJson file = withMoves(base, moves);
@@ -191,10 +191,10 @@ std::optional<Generated> generateLevel(const LevelSpec& spec, const GenerateOpti
       const Rating r = rateOne(*level, index, opt, opt.games);
       const double got = r.winRate();
       say("candidate " + std::to_string(k + 1) + ": " + std::to_string(moves) + " moves, " +
-          pct(got) + " (target " + pct(spec.target) + ")");
-      if (std::fabs(got - spec.target) <= opt.band) return Generated{file, *level, r, true};
+          pct(got) + " (target " + pct(recipe.target) + ")");
+      if (std::fabs(got - recipe.target) <= opt.band) return Generated{file, *level, r, true};
       consider(Generated{file, *level, r, false});
-      const int next = got < spec.target ? moves + 1 : moves - 1;
+      const int next = got < recipe.target ? moves + 1 : moves - 1;
       if (next < 1 || next > opt.maxMoves) break;
       moves = next;
     }
@@ -260,36 +260,36 @@ Expected<Plan> loadPlan(const std::string& file, const std::string& levelsDir) {
         p.name = v.get<std::string>();
       } else if (key == "keep" && v.is_boolean()) {
         if (!v.get<bool>()) continue;
-        p.spec.keep = OJson::object();
+        p.recipe.keep = OJson::object();
       } else if (key == "rows" && v.is_number_integer() && v.get<int>() >= 2 &&
                  v.get<int>() <= kMaxBoardRows) {
-        p.spec.rows = v.get<int>();
+        p.recipe.rows = v.get<int>();
       } else if (key == "colours" && v.is_number_integer() && v.get<int>() >= 2 &&
                  v.get<int>() <= 6) {
-        p.spec.colours = v.get<int>();
+        p.recipe.colours = v.get<int>();
       } else if (key == "goals" && v.is_array() && !v.empty()) {
-        p.spec.goals.clear();
+        p.recipe.goals.clear();
         for (const OJson& g : v) {
           if (!g.is_number_integer() || g.get<int>() < 1)
             return LoadError{file, k, "goal counts from 1 up are needed"};
-          p.spec.goals.push_back(g.get<int>());
+          p.recipe.goals.push_back(g.get<int>());
         }
       } else if (key == "target" && v.is_number() && v.get<double>() >= 0 && v.get<double>() <= 1) {
-        p.spec.target = v.get<double>();
+        p.recipe.target = v.get<double>();
       } else {
         return LoadError{file, k, "unknown key or a value out of range"};
       }
     }
     if (p.name.empty()) return LoadError{file, at + ".name", "a level file name is needed"};
-    if (p.spec.goals.size() > static_cast<std::size_t>(p.spec.colours))
+    if (p.recipe.goals.size() > static_cast<std::size_t>(p.recipe.colours))
       return LoadError{file, at + ".goals", "more goals than colours"};
-    if (p.spec.keep) {
+    if (p.recipe.keep) {
       const std::string kept = (std::filesystem::path(levelsDir) / p.name).string();
       Expected<std::string> level = jsonread::readFile(kept);
       if (!level) return level.error();
       OJson lj = OJson::parse(level.value(), nullptr, false);
       if (lj.is_discarded() || !lj.is_object()) return LoadError{kept, "", "not a level file"};
-      p.spec.keep = lj;
+      p.recipe.keep = lj;
     }
     plan.levels.push_back(std::move(p));
   }
@@ -315,7 +315,7 @@ bool generateSet(const Plan& plan, const GenerateOptions& opt, const std::string
   std::vector<Generated> made;
   for (std::size_t i = 0; i < plan.levels.size(); ++i) {
     const PlanEntry& e = plan.levels[i];
-    std::optional<Generated> g = generateLevel(e.spec, opt, e.name, static_cast<int>(i), note);
+    std::optional<Generated> g = generateLevel(e.recipe, opt, e.name, static_cast<int>(i), note);
     if (!g) {
       if (note) note(e.name + ": no level could be made");
       return false;
@@ -345,7 +345,7 @@ bool generateSet(const Plan& plan, const GenerateOptions& opt, const std::string
     for (const LevelGoal& goal : m.matchGoals)
       row["matchTargets"].push_back(OJson{{"colorNumber", goal.colorNumber}, {"goal", goal.goal}});
     table += "    " + spaced(row) + (i + 1 < made.size() ? ",\n" : "\n");
-    targets["targets"][e.name] = e.spec.target;
+    targets["targets"][e.name] = e.recipe.target;
     ratings += toJson(made[i].rating).dump() + "\n";
   }
   table += "  ]\n}\n";
@@ -353,7 +353,7 @@ bool generateSet(const Plan& plan, const GenerateOptions& opt, const std::string
       "{\n  \"persona\": " + targets["persona"].dump() + ",\n  \"targets\": {\n";
   for (std::size_t i = 0; i < made.size(); ++i) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2f", plan.levels[i].spec.target);
+    std::snprintf(buf, sizeof buf, "%.2f", plan.levels[i].recipe.target);
     targetsText +=
         "    \"" + plan.levels[i].name + "\": " + buf + (i + 1 < made.size() ? ",\n" : "\n");
   }

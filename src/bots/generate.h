@@ -16,7 +16,7 @@
 
 namespace mf::bots {
 
-struct LevelSpec {
+struct LevelRecipe {
   int rows = 8;
   int colours = 4;
   std::vector<int> goals{10};  // goal counts; each goal takes a colour of its own
@@ -32,7 +32,7 @@ struct GenerateOptions {
   int probeGames = 200;
   int games = 400;  // games of the rating a kept level is written with
   int maxMoves = 45;
-  int candidates = 6;  // boards tried before giving up on a spec
+  int candidates = 6;  // boards tried before giving up on a recipe
   std::uint32_t seed = 1;
   int workers = 0;
 };
@@ -52,16 +52,16 @@ using Note = std::function<void(const std::string&)>;
 // empty when the draws kept failing.
 std::vector<LevelCell> drawBoard(int rows, int colours, eng::Random& rng);
 
-// A level for the spec: the first candidate inside the band, else the closest one (nothing
+// A level for the recipe: the first candidate inside the band, else the closest one (nothing
 // when no candidate could be made). `index` is the level's position in its list (it seeds
 // the games, as the rating does).
-std::optional<Generated> generateLevel(const LevelSpec& spec, const GenerateOptions& opt,
+std::optional<Generated> generateLevel(const LevelRecipe& recipe, const GenerateOptions& opt,
                                        const std::string& name, int index, const Note& note = {});
 
-// A designed level list: every level's spec and target, in list order.
+// A designed level list: every level's recipe and target, in list order.
 struct PlanEntry {
   std::string name;  // "007.json"
-  LevelSpec spec;
+  LevelRecipe recipe;
 };
 struct Plan {
   std::vector<PlanEntry> levels;
