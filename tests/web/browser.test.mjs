@@ -105,9 +105,11 @@ test('level 1 on a phone: a tap turns a match and costs a move; a hidden tab pau
       assert.deepEqual(size, [780, 1688, 844]);
       await page.screenshot({ path: path.join(shots, 'phone-level1.png') });
 
-      // A match in the middle of the board, tapped as a finger would.
-      const cell = s0.cells.reduce((best, c) =>
-        Math.hypot(c.x - 195, c.y - 420) < Math.hypot(best.x - 195, best.y - 420) ? c : best);
+      // A match in the middle of the board, tapped as a finger would. Cell 36 sits by the middle
+      // and its turn burns nothing on level 1 (its neighbour 35 is the taught move, which burns
+      // and wins), so the turn can be watched to its end.
+      const cell = s0.cells.find((c) => c.cell === 36);
+      assert.ok(cell, 'level 1 has a match in cell 36');
       await page.touchscreen.tap(cell.x, cell.y);
       await page.waitForFunction((n) => {
         const s = JSON.parse(Module.UTF8ToString(Module._matchfire_state()));
