@@ -14,12 +14,6 @@ namespace mf {
 namespace {
 
 // The match piece of a copy of the match template.
-Match* matchOf(eng::Object* o) {
-  if (!o) return nullptr;
-  if (auto* m = o->getComponent<Match>()) return m;
-  return o->getComponentInChildren<Match>();
-}
-
 template <class T>
 T atOr(const std::vector<T>& v, int i) {
   return i >= 0 && i < static_cast<int>(v.size()) ? v[static_cast<std::size_t>(i)] : T{};
@@ -51,7 +45,7 @@ void GridController::start() {
       GridBox* cell = gridBoxList[static_cast<std::size_t>(a)].get();
       if (!cell) continue;
       eng::Object* copy = world().instantiate(tmpl, cell->object().position(), tmpl.euler);
-      Match* m = matchOf(copy);
+      Match* m = matchPieceOf(copy);
       if (!m) continue;
       shuffles.emplace_back(m);
       shuffles2.emplace_back(m);
@@ -124,7 +118,7 @@ void GridController::CreateScene() {
       eng::Object* copy = world().instantiate(tmpl, entry.position, tmpl.euler);
       copy->setEulerAngles(entry.euler);
       copy->name = "M_" + std::to_string(a);
-      Match* m = matchOf(copy);
+      Match* m = matchPieceOf(copy);
       if (!m) continue;
       m->clickOn = true;
       sceneMatchList.emplace_back(m);

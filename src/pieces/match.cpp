@@ -166,4 +166,10 @@ void GridBox::AssignMatch(Match* m) {
   match = m;
 }
 
+Match* matchPieceOf(eng::Object* o) {
+  if (!o) return nullptr;
+  if (auto* m = o->getComponent<Match>()) return m;
+  return o->getComponentInChildren<Match>();
+}
+
 }  // namespace mf

@@ -124,4 +124,7 @@ class Match : public eng::Component {
   mutable std::vector<ContactMemo> contactMemos_;
 };
 
+// The match piece on a copied template: on the object itself or on one of its children.
+Match* matchPieceOf(eng::Object* o);
+
 }  // namespace mf

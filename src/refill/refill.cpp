@@ -19,12 +19,6 @@ constexpr float kDropSecondsPerUnit = 0.025f;
 constexpr float kDropStagger = 0.05f;  // start delay added after every new match
 
 // The match piece of a copy of the match template.
-Match* matchOf(eng::Object* o) {
-  if (!o) return nullptr;
-  if (auto* m = o->getComponent<Match>()) return m;
-  return o->getComponentInChildren<Match>();
-}
-
 eng::MaterialPtr materialAt(const std::vector<eng::MaterialPtr>& list, int i) {
   return i >= 0 && i < static_cast<int>(list.size()) ? list[static_cast<std::size_t>(i)] : nullptr;
 }
@@ -101,7 +95,7 @@ void Refill::AddNewMatch(GridController& board) {
     const float a = board.GetRotation(cell);
     eng::Object* copy = world().instantiate(tmpl, {p.x, 0, kSpawnZ}, tmpl.euler);
     copy->localEuler = {0, a, 0};
-    Match* m = matchOf(copy);
+    Match* m = matchPieceOf(copy);
     if (!m) {
       // A template without a match piece cannot fill the board; stop here and leave the scan
       // running rather than waiting for landings that never come.

@@ -10,6 +10,7 @@
 
 #include "board/rules.h"
 #include "bots/player.h"
+#include "support/by_build.h"
 #include "support/test_game.h"
 
 namespace mf::test {
@@ -86,13 +87,7 @@ std::set<int> burntByTap(bots::Player& p, int cell, const rules::Board& before) 
   return burnt;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kTapsPerRun = 4;
-#elif defined(__OPTIMIZE__)
-constexpr int kTapsPerRun = 24;
-#else
-constexpr int kTapsPerRun = 8;
-#endif
+constexpr int kTapsPerRun = mf::test::byBuild(4, 24, 8);
 
 class RulesBridgeRun : public ::testing::TestWithParam<int> {};
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "sim/rest_check.h"
+#include "support/by_build.h"
 #include "support/test_game.h"
 
 namespace mf::test {
@@ -113,13 +114,7 @@ TEST(RefillCascade, TheScanBurnsNewMatchesOnlyAfterTheyLand) {
 
 // Every match casts its contact rays every frame, so a frame costs far more in a build without
 // optimisation, and more again under the address sanitizer: fewer taps there.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kTapsPerLevel = 8;
-#elif defined(__OPTIMIZE__)
-constexpr int kTapsPerLevel = 300;
-#else
-constexpr int kTapsPerLevel = 25;
-#endif
+constexpr int kTapsPerLevel = mf::test::byBuild(8, 300, 25);
 
 class LongRun : public ::testing::TestWithParam<int> {};
 
