@@ -53,7 +53,6 @@ class GridController : public eng::Component {
   bool gameEnd = false;  // the level is won or lost; set by FakeTextUpdate, EndBurn, WinFailControl
   // Matches on the board not burning, in order of arrival; start-up, BurnMatch, refill, shuffle.
   std::vector<eng::Ref<Match>> sceneMatchList;
-  float delay = 0;  // start delay of the next new match's drop (the stagger); PositionControl
   // The level's missions; scene (level file), row 0 replaced by GameManager::SetRemoteData.
   std::vector<MatchMission> missionList;
   // Index into missionList of the mission played; scene (level file `levelNumber`).
