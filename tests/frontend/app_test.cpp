@@ -16,6 +16,7 @@
 #include "frontend/mesh_builder.h"
 #include "frontend/particles.h"
 #include "support/demo_world.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -332,8 +333,8 @@ TEST(FrameClock, PaysRealTimeInWholeStepsAndDropsWhatAStallOwes) {
 }
 
 TEST(App, AFixedRunStepsExactlyNFramesAndWritesThePng) {
-  auto png = std::filesystem::temp_directory_path() / "matchfire_app_test.png";
-  std::filesystem::remove(png);
+  const eng::test::TempDir scratch;
+  const auto png = scratch / "app_test.png";
   auto p = parse({"--frames", "5", "--screenshot", png.c_str()});
   ASSERT_EQ(p.error, "");
   fe::App app(p.options);

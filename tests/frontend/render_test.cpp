@@ -16,6 +16,7 @@
 #include "frontend/text_cache.h"
 #include "shared_window.h"
 #include "support/demo_world.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -202,7 +203,8 @@ TEST(Render, FireParticlesShowWhilePlayingOnly) {
 TEST(Render, ScreenshotIsAReadablePngOfTheWindow) {
   Scene s(true);
   app().drawFrame(*s.world);
-  auto path = std::filesystem::temp_directory_path() / "matchfire_render_test.png";
+  const eng::test::TempDir scratch;
+  const auto path = scratch / "render_test.png";
   ASSERT_TRUE(app().saveScreenshot(path.string())) << app().lastError();
   SDL_Surface* back = IMG_Load(path.string().c_str());
   ASSERT_NE(back, nullptr);
