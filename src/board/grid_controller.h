@@ -51,10 +51,6 @@ class GridController : public eng::Component {
   bool gameEnd = false;  // the level is won or lost; set by FakeTextUpdate, EndBurn, WinFailControl
   // Matches on the board not burning, in order of arrival; start-up, BurnMatch, refill, shuffle.
   std::vector<eng::Ref<Match>> sceneMatchList;
-  // Hidden copies of the starting board, one per cell; start-up, ShuffleScene.
-  std::vector<eng::Ref<Match>> shuffles;
-  // The hidden copies the next shuffle puts back; start-up, ShuffleScene, CreateNewShuffle.
-  std::vector<eng::Ref<Match>> shuffles2;
   float delay = 0;  // start delay of the next new match's drop (the stagger); PositionControl
   // The level's missions; scene (level file), row 0 replaced by GameManager::SetRemoteData.
   std::vector<MatchMission> missionList;
@@ -77,7 +73,9 @@ class GridController : public eng::Component {
   int maxColorCount = 1;                       // colours in play, from the mission; MissionSelect
   // The automatic burn scan is enabled (oto = auto); scene (level file), nothing else writes it.
   bool otoControl = false;
-  bool shuffle = false;  // a shuffle is under way; set by MoveControl, cleared at the shuffle's end
+  // A shuffle is under way; set by MoveControl, cleared at the shuffle's end. The shuffle's
+  // own state (reserve, move-check clock, hint floors) is the Stalemate's (stalemate/).
+  bool shuffle = false;
   // A player's turn, or the chain it set off, is under way; Manager, EndBurn.
   bool rotatingObject = false;
   // The goal widgets; scene, shown and filled by MissionSelect.
@@ -95,12 +93,6 @@ class GridController : public eng::Component {
   std::vector<eng::Ref<GridBox>> gridBoxOrjinalList;
   // Distinct colours of the starting board, by first appearance; start.
   std::vector<int> colorNumberInLevel;
-  // Per cell, the floor material a hint gives back (one/two); start.
-  std::vector<eng::MaterialPtr> matOrijinals;
-  eng::MaterialPtr tempMat;  // the hint tint "TempMat"; start
-  // Per cell, the floor renderer a hint tints; start.
-  std::vector<eng::Ref<eng::Renderer>> gridBoxRend;
-  float timer = 0;  // the move check's frame clock (+0.01 a frame); lateUpdate
 
   // --- creation and move label (board/grid_controller.cpp); start-up, mission and starting
   //     board (pieces/board_setup.cpp)
@@ -138,7 +130,8 @@ class GridController : public eng::Component {
                       float secondDegree, float thirdDegree,
                       const std::vector<int>& colorMatchIndex2);
 
-  // --- move check, shuffle, hint (stalemate/)
+  // --- move check, shuffle, hint: each forwards to the board's Stalemate (stalemate/)
+  void SetUpStalemate();  // the start-up's part: the reserve, the hint's floors and tint
   void lateUpdate() override;
   void MoveControl();
   bool GridFullControl();

@@ -272,10 +272,9 @@ bool SceneRenderer::prepare(const eng::World& world, int drawableWidth, int draw
   f.runs.clear();
   f.floorRuns = f.batchBeforeFloors = f.batchBeforeSticks = 0;
   f.time = 0;
-  if (auto* d = world.services().device) {
-    deviceW_ = static_cast<float>(std::max(1, d->screenWidth()));
-    deviceH_ = static_cast<float>(std::max(1, d->screenHeight()));
-  }
+  const eng::IDevice& device = *world.services().device;
+  deviceW_ = static_cast<float>(std::max(1, device.screenWidth()));
+  deviceH_ = static_cast<float>(std::max(1, device.screenHeight()));
   viewport_ = fitAspect(drawableWidth, drawableHeight, static_cast<int>(deviceW_),
                         static_cast<int>(deviceH_));
   const eng::Camera* cam = world.mainCamera();
@@ -648,7 +647,7 @@ void SceneRenderer::collectInterface(const eng::World& world,
   };
   for (const eng::Object* root : roots) visit(visit, *root, true);
   // The advert service's placeholder banner, over everything like a real advert view.
-  if (auto* ads = world.services().ads; ads && ads->bannerShown()) {
+  if (world.services().ads->bannerShown()) {
     float h = deviceH_ / 10 * 0.8f, w = std::min(deviceW_ * 0.92f, h * 6.4f);
     paint.sprite("banner_ad", {(deviceW_ - w) / 2, deviceH_ / 20 - h / 2, w, h}, {1, 1, 1, 1}, 0);
   }

@@ -13,7 +13,7 @@ namespace mf {
 
 namespace {
 
-// The match piece of a copy of the match template.
+// Entry i of v, or an empty one past its ends.
 template <class T>
 T atOr(const std::vector<T>& v, int i) {
   return i >= 0 && i < static_cast<int>(v.size()) ? v[static_cast<std::size_t>(i)] : T{};
@@ -37,46 +37,16 @@ void GridController::start() {
   // 6. neighbour slots, in the order of the reversed list
   for (auto& cell : gridBoxOrjinalList)
     if (cell) cell->AssignNeighbourGridBox();
-  // 7. the hidden copy of the starting board that shuffles put back
-  const int cellCount = static_cast<int>(gridBoxList.size());
-  if (!matchObjectList.empty()) {
-    const eng::Prefab& tmpl = matchObjectList[0];
-    for (int a = 0; a < cellCount; ++a) {
-      GridBox* cell = gridBoxList[static_cast<std::size_t>(a)].get();
-      if (!cell) continue;
-      eng::Object* copy = world().instantiate(tmpl, cell->object().position(), tmpl.euler);
-      Match* m = matchPieceOf(copy);
-      if (!m) continue;
-      shuffles.emplace_back(m);
-      shuffles2.emplace_back(m);
-      if (a < static_cast<int>(startMatchList.size()))
-        copy->setEulerAngles(startMatchList[static_cast<std::size_t>(a)].euler);
-      m->clickOn = true;
-      m->gridNumber = a;
-      if (Match* placed = cell->match.get()) {
-        const int c = placed->colorNumber;
-        m->SetColor(c, atOr(matList, c), atOr(matListFront, c));
-      }
-      copy->setActive(false);
-    }
-  }
-  // 8. colours in play, the cells' renderers and their floor materials after a hint
-  GameManager* gm = GameManager::instance.get();
-  for (int j = 0; j < cellCount; ++j) {
+  // 7. the hidden copy of the starting board that shuffles put back, the cells' floor
+  //    renderers and materials after a hint, and the hint tint
+  SetUpStalemate();
+  // 8. colours in play
+  for (int j = 0; j < static_cast<int>(gridBoxList.size()); ++j) {
     GridBox* cell = gridBoxList[static_cast<std::size_t>(j)].get();
     if (cell && cell->match && (colorNumberInLevel.empty() || ControlListInside(j)))
       colorNumberInLevel.push_back(cell->match->colorNumber);
-    eng::Renderer* r = nullptr;
-    if (cell) {
-      r = cell->object().getComponent<eng::Renderer>();
-      if (!r) r = cell->object().getComponentInChildren<eng::Renderer>();
-    }
-    gridBoxRend.emplace_back(r);
-    matOrijinals.push_back(gm ? (j % 2 == 0 ? gm->one : gm->two) : nullptr);
   }
-  // 9. the hint tint
-  tempMat = world().resources().material("TempMat");
-  // 10. burn tuning from the remote configuration
+  // 9. burn tuning from the remote configuration
   const auto& services = world().services();
   burnedSpeed = services.remote->getFloat("BurnedSpeed", 0.001f);
   burnedDestroyedTime = services.remote->getFloat("BurnedDestroyedTime", 0.001f);
@@ -130,8 +100,7 @@ void GridController::CreateScene() {
           cell->isFull = true;
         }
       }
-      const int c = entry.colorNumber;
-      m->SetColor(c, atOr(matList, c), atOr(matListFront, c));
+      m->SetColor(entry.colorNumber, *this);
     }
   }
   burnControlActive = true;

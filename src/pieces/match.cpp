@@ -161,6 +161,15 @@ void Match::SetColor(int colour, eng::MaterialPtr sideMaterial, eng::MaterialPtr
     if (eng::Renderer* r = ind.get()) r->setMaterials(second);
 }
 
+void Match::SetColor(int colour, const GridController& board) {
+  auto at = [colour](const std::vector<eng::MaterialPtr>& list) {
+    return colour >= 0 && colour < static_cast<int>(list.size())
+               ? list[static_cast<std::size_t>(colour)]
+               : nullptr;
+  };
+  SetColor(colour, at(board.matList), at(board.matListFront));
+}
+
 // Defined beside the match because it names one: board/ holds no match code.
 void GridBox::AssignMatch(Match* m) {
   match = m;

@@ -79,6 +79,9 @@ class Match : public eng::Component {
   void update() override;  // indicator upkeep
   void CenterControl();
   void SetColor(int colour, eng::MaterialPtr sideMaterial, eng::MaterialPtr frontMaterial);
+  // Colour `colour` with `board`'s side and front materials of that number (none for a number
+  // outside the board's lists).
+  void SetColor(int colour, const GridController& board);
   void SetYatay();
   void SetRotationVeriable();
   std::vector<Match*> MatchHitList();

@@ -18,11 +18,6 @@ constexpr float kFallSeconds = 0.1f;  // one row of fall
 constexpr float kDropSecondsPerUnit = 0.025f;
 constexpr float kDropStagger = 0.05f;  // start delay added after every new match
 
-// The match piece of a copy of the match template.
-eng::MaterialPtr materialAt(const std::vector<eng::MaterialPtr>& list, int i) {
-  return i >= 0 && i < static_cast<int>(list.size()) ? list[static_cast<std::size_t>(i)] : nullptr;
-}
-
 }  // namespace
 
 void GridController::PositionControl() {
@@ -112,8 +107,7 @@ void Refill::AddNewMatch(GridController& board) {
     if (c == -1) world().log("  !!!!!! PROBLEM");
     board.CheckColor(g, c, copy);
     // A colour outside the material lists keeps the template's look instead of empty slots.
-    if (c >= 0 && c < static_cast<int>(board.matList.size()))
-      m->SetColor(c, materialAt(board.matList, c), materialAt(board.matListFront, c));
+    if (c >= 0 && c < static_cast<int>(board.matList.size())) m->SetColor(c, board);
     cell->match = m;
 
     const float duration = kDropSecondsPerUnit * std::fabs(kSpawnZ - p.z);

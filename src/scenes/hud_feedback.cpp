@@ -11,6 +11,7 @@
 #include "board/grid_controller.h"
 #include "flow/ui_manager.h"
 #include "pieces/match.h"
+#include "stalemate/stalemate.h"
 
 namespace mf {
 
@@ -45,11 +46,12 @@ void HudFeedback::updateHintWiggle() {
   // itself is the one next to all the others. Its match's body (never its contact points)
   // rocks a few degrees so the player sees which match to turn.
   GridController* gc = GridController::instance.get();
+  const Stalemate* hints = gc ? Stalemate::Find(*gc) : nullptr;
   std::vector<int> pulsing;
-  if (gc)
-    for (std::size_t n = 0; n < gc->gridBoxRend.size() && n < gc->matOrijinals.size(); ++n) {
-      const eng::Renderer* floor = gc->gridBoxRend[n].get();
-      const eng::MaterialPtr& rest = gc->matOrijinals[n];
+  if (hints)
+    for (std::size_t n = 0; n < hints->gridBoxRend.size() && n < hints->matOrijinals.size(); ++n) {
+      const eng::Renderer* floor = hints->gridBoxRend[n].get();
+      const eng::MaterialPtr& rest = hints->matOrijinals[n];
       if (!floor || floor->materials.empty() || !floor->materials[0] || !rest) continue;
       const eng::Color a = floor->materials[0]->color, b = rest->color;
       if (std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b) > 0.03f)

@@ -15,6 +15,7 @@
 #include "flow/ui_manager.h"
 #include "input/manager.h"
 #include "pieces/match.h"
+#include "stalemate/stalemate.h"
 
 namespace mf::sim {
 
@@ -83,6 +84,8 @@ Json matchJson(const Match* m) {
 }
 
 Json boardJson(const GridController& g) {
+  // A board that has not started has no stalemate yet: no reserve and no hint floors.
+  const Stalemate* stalemate = Stalemate::Find(g);
   Json b;
   b["moveCount"] = g.moveCount;
   b["maxColorCount"] = g.maxColorCount;
@@ -96,7 +99,8 @@ Json boardJson(const GridController& g) {
   b["burnedDestroyedTime"] = floatJson(g.burnedDestroyedTime);
   b["colorNumberInLevel"] = g.colorNumberInLevel;
   Json mats = Json::array();
-  for (const auto& m : g.matOrijinals) mats.push_back(m ? Json(m->name) : Json(nullptr));
+  if (stalemate)
+    for (const auto& m : stalemate->matOrijinals) mats.push_back(m ? Json(m->name) : Json(nullptr));
   b["matOrijinals"] = mats;
 
   auto indexOf = [&](const GridBox* box) -> Json {
@@ -130,7 +134,9 @@ Json boardJson(const GridController& g) {
     names.push_back(m ? Json(m->object().name) : Json(nullptr));
   b["sceneMatchList"] = names;
   Json reserve = Json::array();
-  for (const auto& ref : g.shuffles2) {
+  static const std::vector<eng::Ref<Match>> kNoReserve;
+  const auto& reserveList = stalemate ? stalemate->shuffles2 : kNoReserve;
+  for (const auto& ref : reserveList) {
     const Match* m = ref.get();
     if (!m) {
       reserve.push_back(nullptr);

@@ -2,6 +2,7 @@
 // shift their floors to the hint colour and back.
 #include "board/grid_controller.h"
 #include "pieces/match.h"
+#include "stalemate/stalemate.h"
 
 namespace mf {
 
@@ -24,17 +25,21 @@ void pulseFloor(eng::Renderer& floor, eng::MaterialPtr there, eng::MaterialPtr b
 }
 }  // namespace
 
-void GridController::ControlHint() {
-  for (std::size_t n = 0; n < gridBoxList.size(); ++n) {
-    GridBox* cell = gridBoxList[n].get();
+void Stalemate::ControlHint(GridController& board) {
+  for (std::size_t n = 0; n < board.gridBoxList.size(); ++n) {
+    GridBox* cell = board.gridBoxList[n].get();
     // Unlike the move check, an unoccupied cell only drops out of the search.
     if (!cell || !cell->isFull || !cell->activeMatch) continue;
-    if (!PassesMoveTest(static_cast<int>(n))) continue;
+    if (!PassesMoveTest(board, static_cast<int>(n))) continue;
     if (n >= gridBoxRend.size() || n >= matOrijinals.size()) return;
     if (eng::Renderer* floor = gridBoxRend[n].get()) pulseFloor(*floor, tempMat, matOrijinals[n]);
     cell->NeighbourHint(tempMat, matOrijinals[n]);
     return;
   }
+}
+
+void GridController::ControlHint() {
+  Stalemate::Of(*this).ControlHint(*this);
 }
 
 void GridBox::NeighbourHint(eng::MaterialPtr mat, eng::MaterialPtr mat2) {

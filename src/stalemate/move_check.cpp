@@ -1,6 +1,7 @@
 // The periodic move check: the frame-counted timer, the move test and the full-board test.
 #include "board/grid_controller.h"
 #include "pieces/match.h"
+#include "stalemate/stalemate.h"
 
 namespace mf {
 
@@ -29,18 +30,27 @@ unsigned matchingSlots(const GridController& gc, int n) {
 
 }  // namespace
 
-void GridController::lateUpdate() {
+Stalemate& Stalemate::Of(GridController& board) {
+  if (Stalemate* s = board.object().getComponent<Stalemate>()) return *s;
+  return *board.object().addComponent<Stalemate>();
+}
+
+const Stalemate* Stalemate::Find(const GridController& board) {
+  return board.object().getComponent<Stalemate>();
+}
+
+void Stalemate::CountFrame(GridController& board) {
   // Counts frames, not seconds: a hundred additions of 0.01f stay just below 1, so the check
   // runs on every 101st frame.
   timer += 0.01f;
   if (timer > 1) {
     timer = 0;
-    MoveControl();
+    MoveControl(board);
   }
 }
 
-bool GridController::PassesMoveTest(int n) {
-  const unsigned slots = matchingSlots(*this, n);
+bool Stalemate::PassesMoveTest(const GridController& board, int n) {
+  const unsigned slots = matchingSlots(board, n);
   int matching = 0;
   for (int k = 0; k < 4; ++k)
     if (slots & (1u << k)) ++matching;
@@ -48,39 +58,53 @@ bool GridController::PassesMoveTest(int n) {
   // A column pair above and below counts only while the cell to the right is taken.
   if (slots == ((1u << 1) | (1u << 3))) {
     const std::size_t right = static_cast<std::size_t>(n) + 1;
-    if (right >= gridBoxList.size() || !gridBoxList[right]) return false;
-    return static_cast<bool>(gridBoxList[right]->activeMatch);
+    if (right >= board.gridBoxList.size() || !board.gridBoxList[right]) return false;
+    return static_cast<bool>(board.gridBoxList[right]->activeMatch);
   }
   return true;
 }
 
-void GridController::MoveControl() {
-  const int count = static_cast<int>(gridBoxList.size());
+void Stalemate::MoveControl(GridController& board) {
+  const int count = static_cast<int>(board.gridBoxList.size());
   for (int n = 0; n < count; ++n) {
-    GridBox* cell = gridBoxList[static_cast<std::size_t>(n)].get();
+    GridBox* cell = board.gridBoxList[static_cast<std::size_t>(n)].get();
     // An unoccupied cell (a burn or a refill is under way) leaves the question for later.
     if (!cell || !cell->isFull || !cell->activeMatch) return;
-    if (PassesMoveTest(n)) {
-      const unsigned slots = matchingSlots(*this, n);
+    if (PassesMoveTest(board, n)) {
+      const unsigned slots = matchingSlots(board, n);
       for (int k = 0; k < 4; ++k)
         if (slots & (1u << k)) {
-          world().log(cell->neighbourGridBox[static_cast<std::size_t>(k)]->object().name);
+          board.world().log(cell->neighbourGridBox[static_cast<std::size_t>(k)]->object().name);
           break;
         }
       return;
     }
   }
-  if (GridFullControl()) {
-    shuffle = true;
-    world().log("Yapilacak Hamle Kalmadi");
-    ShuffleScene();
+  if (GridFullControl(board)) {
+    board.shuffle = true;
+    board.world().log("Yapilacak Hamle Kalmadi");
+    ShuffleScene(board);
   }
 }
 
-bool GridController::GridFullControl() {
-  for (auto& cell : gridBoxList)
+bool Stalemate::GridFullControl(const GridController& board) {
+  for (auto& cell : board.gridBoxList)
     if (!cell || !cell->activeMatch || !cell->isFull) return false;
   return true;
+}
+
+// The controller's entry points: the frame hook, and the steps tests and other folders call.
+void GridController::lateUpdate() {
+  Stalemate::Of(*this).CountFrame(*this);
+}
+void GridController::MoveControl() {
+  Stalemate::Of(*this).MoveControl(*this);
+}
+bool GridController::GridFullControl() {
+  return Stalemate::GridFullControl(*this);
+}
+bool GridController::PassesMoveTest(int n) {
+  return Stalemate::PassesMoveTest(*this, n);
 }
 
 }  // namespace mf

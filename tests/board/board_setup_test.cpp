@@ -101,17 +101,18 @@ TEST(BoardSetup, FloorMaterialsAndRenderersPerCell) {
   TestGame g(quietLevel(2));
   g.start(2);
   auto& gc = g.grid();
-  ASSERT_EQ(gc.matOrijinals.size(), 16u);
-  ASSERT_EQ(gc.gridBoxRend.size(), 16u);
+  const Stalemate& hints = g.stalemate();
+  ASSERT_EQ(hints.matOrijinals.size(), 16u);
+  ASSERT_EQ(hints.gridBoxRend.size(), 16u);
   ASSERT_TRUE(g.gm().one && g.gm().two);
   ASSERT_NE(g.gm().one, g.gm().two);
   for (std::size_t j = 0; j < 16; ++j) {
-    EXPECT_EQ(gc.matOrijinals[j], j % 2 == 0 ? g.gm().one : g.gm().two) << "cell " << j;
-    EXPECT_EQ(gc.gridBoxRend[j].get(), gc.gridBoxList[j]->object().getComponent<eng::Renderer>())
+    EXPECT_EQ(hints.matOrijinals[j], j % 2 == 0 ? g.gm().one : g.gm().two) << "cell " << j;
+    EXPECT_EQ(hints.gridBoxRend[j].get(), gc.gridBoxList[j]->object().getComponent<eng::Renderer>())
         << "cell " << j;
   }
-  EXPECT_EQ(gc.tempMat, g.world().resources().material("TempMat"));
-  EXPECT_TRUE(gc.tempMat);
+  EXPECT_EQ(hints.tempMat, g.world().resources().material("TempMat"));
+  EXPECT_TRUE(hints.tempMat);
 }
 
 TEST(BoardSetup, StartingBoardFollowsTheDesignEntries) {
@@ -147,13 +148,14 @@ TEST(BoardSetup, HiddenShuffleReserveCopiesTheStartingBoard) {
   TestGame g(l);
   g.start(2);
   auto& gc = g.grid();
-  ASSERT_EQ(gc.shuffles.size(), 16u);
-  ASSERT_EQ(gc.shuffles2.size(), 16u);
+  const Stalemate& reserve = g.stalemate();
+  ASSERT_EQ(reserve.shuffles.size(), 16u);
+  ASSERT_EQ(reserve.shuffles2.size(), 16u);
   for (int a = 0; a < 16; ++a) {
     SCOPED_TRACE("cell " + std::to_string(a));
-    Match* m = gc.shuffles[static_cast<std::size_t>(a)].get();
+    Match* m = reserve.shuffles[static_cast<std::size_t>(a)].get();
     ASSERT_NE(m, nullptr);
-    EXPECT_EQ(gc.shuffles2[static_cast<std::size_t>(a)].get(), m);
+    EXPECT_EQ(reserve.shuffles2[static_cast<std::size_t>(a)].get(), m);
     EXPECT_FALSE(m->object().activeSelf());
     EXPECT_EQ(m->gridNumber, a);
     EXPECT_TRUE(m->clickOn);

@@ -35,9 +35,10 @@ TEST(ControlHint, PulsesTheLowestPassingCellAndItsNeighboursBackToItsOwnFloorEnt
   g.cell(2).activeMatch.reset();
   g.cell(2).isFull = false;
   GridController& gc = g.grid();
-  const eng::Color hint = gc.tempMat->color;
-  const eng::Color own9 = gc.matOrijinals[9]->color;  // odd cell: the second floor material
-  const eng::Color own10 = gc.matOrijinals[10]->color;
+  const eng::Color hint = g.stalemate().tempMat->color;
+  const eng::Color own9 =
+      g.stalemate().matOrijinals[9]->color;  // odd cell: the second floor material
+  const eng::Color own10 = g.stalemate().matOrijinals[10]->color;
   ASSERT_FALSE(near(own9, own10));
   ASSERT_FALSE(near(hint, own9));
   std::vector<eng::Color> before;
@@ -67,9 +68,11 @@ TEST(ControlHint, FirstRowCellPassingOnItsRowAlsoLightsItsSlot3Neighbour) {
   GridController& gc = g.grid();
   gc.ControlHint();
   g.seconds(1.0);
-  for (int c : {2, 3, 4, 11}) EXPECT_TRUE(near(floorColour(g, c), gc.tempMat->color)) << c;
+  for (int c : {2, 3, 4, 11})
+    EXPECT_TRUE(near(floorColour(g, c), g.stalemate().tempMat->color)) << c;
   g.seconds(1.1);
-  for (int c : {2, 4}) EXPECT_TRUE(near(floorColour(g, c), gc.matOrijinals[3]->color)) << c;
+  for (int c : {2, 4})
+    EXPECT_TRUE(near(floorColour(g, c), g.stalemate().matOrijinals[3]->color)) << c;
 }
 
 TEST(ControlHint, NoPassingCellShowsNothing) {

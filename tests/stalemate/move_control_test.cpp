@@ -7,6 +7,7 @@
 
 #include "board/grid_controller.h"
 #include "pieces/match.h"
+#include "stalemate/stalemate.h"
 #include "support/test_game.h"
 
 namespace mf {
@@ -134,11 +135,12 @@ TEST(MoveControl, TimerRunsTheCheckOnEvery101stCall) {
   Board b(2);
   for (int i = 0; i < 100; ++i) b.gc->lateUpdate();
   EXPECT_FALSE(b.gc->shuffle);
-  EXPECT_GT(b.gc->timer, 0.99f);
-  EXPECT_LT(b.gc->timer, 1.0f);
+  const float& timer = Stalemate::Of(*b.gc).timer;
+  EXPECT_GT(timer, 0.99f);
+  EXPECT_LT(timer, 1.0f);
   b.gc->lateUpdate();
   EXPECT_TRUE(b.gc->shuffle);
-  EXPECT_EQ(b.gc->timer, 0.0f);
+  EXPECT_EQ(timer, 0.0f);
   EXPECT_EQ(b.lines("Yapilacak Hamle Kalmadi"), 1);
 }
 

@@ -88,7 +88,7 @@ TEST(ShuffleScene, FullBoardWithoutAMoveIsShuffledAtFrame101AndRestoresTheStart)
   EXPECT_EQ(countLines(g.world(), "Yapilacak Hamle Kalmadi"), 1);
   // The cells hold the reserve from the start of the flight; the old matchsticks are hidden.
   for (int a = 0; a < 24; ++a) {
-    EXPECT_EQ(g.activeAt(a), g.grid().shuffles[static_cast<std::size_t>(a)].get());
+    EXPECT_EQ(g.activeAt(a), g.stalemate().shuffles[static_cast<std::size_t>(a)].get());
     EXPECT_FALSE(before[static_cast<std::size_t>(a)]->object().activeSelf());
   }
 
@@ -98,11 +98,11 @@ TEST(ShuffleScene, FullBoardWithoutAMoveIsShuffledAtFrame101AndRestoresTheStart)
   EXPECT_EQ(g.grid().moveCount, moves);
   EXPECT_EQ(g.grid().sceneMatchList.size(), 24u);
   // A fresh hidden reserve waits for the next shuffle.
-  ASSERT_EQ(g.grid().shuffles2.size(), 24u);
+  ASSERT_EQ(g.stalemate().shuffles2.size(), 24u);
   for (std::size_t a = 0; a < 24; ++a) {
-    Match* r = g.grid().shuffles2[a].get();
+    Match* r = g.stalemate().shuffles2[a].get();
     ASSERT_NE(r, nullptr);
-    EXPECT_NE(r, g.grid().shuffles[a].get());
+    EXPECT_NE(r, g.stalemate().shuffles[a].get());
     EXPECT_FALSE(r->object().activeSelf());
     EXPECT_EQ(r->gridNumber, static_cast<int>(a));
   }
@@ -146,14 +146,14 @@ TEST(ShuffleScene, LaterShufflesAfterBurntReserveMatchsticksStillRestoreTheStart
   // are destroyed, as a burn removes them.
   for (int a : {2, 9}) {
     GridBox& cell = g.cell(a);
-    ASSERT_EQ(cell.activeMatch.get(), g.grid().shuffles[static_cast<std::size_t>(a)].get());
+    ASSERT_EQ(cell.activeMatch.get(), g.stalemate().shuffles[static_cast<std::size_t>(a)].get());
     g.world().destroy(&cell.activeMatch->object());
     cell.activeMatch.reset();
     cell.match.reset();
     cell.isFull = false;
   }
   g.frames(1);
-  ASSERT_FALSE(g.grid().shuffles[2]);
+  ASSERT_FALSE(g.stalemate().shuffles[2]);
 
   // Second shuffle: its landing rebuilds the reserve while shuffles[2] and [9] are gone.
   g.grid().shuffle = true;
@@ -161,9 +161,9 @@ TEST(ShuffleScene, LaterShufflesAfterBurntReserveMatchsticksStillRestoreTheStart
   g.seconds(0.5);
   ASSERT_FALSE(g.grid().shuffle);
   expectStartingLayout(g);
-  ASSERT_EQ(g.grid().shuffles2.size(), 24u);
+  ASSERT_EQ(g.stalemate().shuffles2.size(), 24u);
   for (int a : {2, 9}) {
-    Match* r = g.grid().shuffles2[static_cast<std::size_t>(a)].get();
+    Match* r = g.stalemate().shuffles2[static_cast<std::size_t>(a)].get();
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->colorNumber, g.grid().startMatchList[static_cast<std::size_t>(a)].colorNumber);
     EXPECT_EQ(r->gridNumber, a);

@@ -13,6 +13,7 @@
 #include "input/manager.h"
 #include "pieces/match.h"
 #include "scenes/game.h"
+#include "stalemate/stalemate.h"
 
 namespace mf::test {
 
@@ -56,6 +57,7 @@ class TestGame {
 
   eng::World& world() { return game->world(); }
   GridController& grid() { return *GridController::instance; }
+  Stalemate& stalemate() { return Stalemate::Of(grid()); }
   Manager& manager() { return *Manager::instance; }
   UIManager& ui() { return *UIManager::instance; }
   GameManager& gm() { return *GameManager::instance; }
