@@ -1,7 +1,9 @@
 // The board controller: owns the cells and matches, selects the mission, builds the board,
-// runs the burn scan, the refill, the move check, the shuffle and the hint. Each field says
-// what it holds and who writes it: "scene" means the level scene's builder sets it from the
-// level file (scenes/level_scene.cpp); method names are the writers.
+// runs the burn scan, the refill, the move check, the shuffle and the hint. It holds the state
+// those share; what one subsystem alone reads and writes is in that folder's own type on the
+// same object (BurnScan in pieces/, Refill in refill/, Stalemate in stalemate/). Each field
+// says what it holds and who writes it: "scene" means the level scene's builder sets it from
+// the level file (scenes/level_scene.cpp); method names are the writers.
 #pragma once
 
 #include <string>
@@ -51,7 +53,6 @@ class GridController : public eng::Component {
   bool gameEnd = false;  // the level is won or lost; set by FakeTextUpdate, EndBurn, WinFailControl
   // Matches on the board not burning, in order of arrival; start-up, BurnMatch, refill, shuffle.
   std::vector<eng::Ref<Match>> sceneMatchList;
-  float delay = 0;  // start delay of the next new match's drop (the stagger); PositionControl
   // The level's missions; scene (level file), row 0 replaced by GameManager::SetRemoteData.
   std::vector<MatchMission> missionList;
   // Index into missionList of the mission played; scene (level file `levelNumber`).
@@ -65,9 +66,9 @@ class GridController : public eng::Component {
   // Seconds from a match's last burn step to its removal; start (remote "BurnedDestroyedTime").
   float burnedDestroyedTime = 0;
   float burnedSpeed = 0;  // seconds between burn steps; start (remote "BurnedSpeed")
-  // The automatic burn scan may run; CreateScene, BurnControl, the refill.
+  // The automatic burn scan may run; CreateScene, BurnControl, the refill. The scan's own clock
+  // is the BurnScan's (pieces/).
   bool burnControlActive = false;
-  float burnedTime = 0;  // clock of the burn scan, fires every quarter second; update
   std::vector<eng::MaterialPtr> matList;       // side material per colour number; scene (palette)
   std::vector<eng::MaterialPtr> matListFront;  // front material per colour number; scene (palette)
   int maxColorCount = 1;                       // colours in play, from the mission; MissionSelect
@@ -102,7 +103,8 @@ class GridController : public eng::Component {
   void TextUpdate();
   bool ControlListInside(int j);
 
-  // --- burn scan and chain bookkeeping (pieces/burn_control.cpp)
+  // --- burn scan (forwards to the board's BurnScan) and chain bookkeeping
+  //     (pieces/burn_control.cpp)
   void update() override;
   void EndBurn();
   void FakeTextUpdate(int colour);
@@ -144,7 +146,6 @@ class GridController : public eng::Component {
   void SettingsButton();
 
  private:
-  void BurnControl();  // the automatic burn scan (pieces/burn_control.cpp)
   void CreateScene();
   template <class T>
   void ShuffleList(std::vector<T>& inputList);

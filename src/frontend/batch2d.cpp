@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 
 #include "frontend/shader.h"
@@ -35,7 +36,10 @@ void main() {
 }
 )";
 
-const char* kFragment = R"(
+// The shape shader's fragment stage, put together for the shapes one run uses: a software
+// rasteriser runs every branch of a shader for every pixel, so a run of one shape gets a shader
+// with no branch at all.
+const char* kFragmentHead = R"(
 in vec2 vLocal;
 in vec4 vColor;
 in vec4 vParams;
@@ -72,41 +76,59 @@ void main() {
   float k = min(h.x, h.y);
   vec4 c = vColor;
   float a = 1.0;
-  if (shape == 0) {
-    a = edge(roundBox(p, h, min(vParams.z, k)), soft);
-  } else if (shape == 1) {
-    a = edge((length(p / h) - 1.0) * k, soft);
-  } else if (shape == 2) {
-    a = edge(star5(p, k, extra), soft);
-  } else if (shape == 3) {
-    float ang = atan(p.y, p.x);
+)";
+
+// What each Shape does to the colour c and the coverage a, in Shape order.
+const char* const kShapeCode[kShapeCount] = {
+    // RoundRect
+    "a = edge(roundBox(p, h, min(vParams.z, k)), soft);",
+    // Ellipse
+    "a = edge((length(p / h) - 1.0) * k, soft);",
+    // Star
+    "a = edge(star5(p, k, extra), soft);",
+    // Rays
+    R"(float ang = atan(p.y, p.x);
     float rr = length(p / h);
     float rays = smoothstep(0.35, 0.95, 0.5 + 0.5 * cos(ang * extra));
-    a = rays * clamp(1.0 - rr, 0.0, 1.0) * smoothstep(0.05, 0.3, rr) + 0.35 * exp(-6.0 * rr * rr);
-  } else if (shape == 4) {
-    c *= texture(uTex, vUV);
-  } else if (shape == 5) {
-    a = edge(abs(length(p) - (k - extra * 0.5)) - extra * 0.5, soft);
-  } else if (shape == 6) {
-    float rr = length(p / h);
-    a = exp(-3.5 * rr * rr) * (1.0 - smoothstep(0.75, 1.0, rr));
-  } else if (shape == 7) {
-    float ring = abs(length(p) - (k - extra * 0.5)) - extra * 0.5;
-    a = edge(max(ring, p.y), soft);
+    a = rays * clamp(1.0 - rr, 0.0, 1.0) * smoothstep(0.05, 0.3, rr) + 0.35 * exp(-6.0 * rr * rr);)",
+    // Texture
+    "c *= texture(uTex, vUV);",
+    // Ring
+    "a = edge(abs(length(p) - (k - extra * 0.5)) - extra * 0.5, soft);",
+    // Glow
+    R"(float rr = length(p / h);
+    a = exp(-3.5 * rr * rr) * (1.0 - smoothstep(0.75, 1.0, rr));)",
+    // Arc
+    R"(float ring = abs(length(p) - (k - extra * 0.5)) - extra * 0.5;
+    a = edge(max(ring, p.y), soft);)",
+};
+
+constexpr unsigned kAllShapes = (1u << kShapeCount) - 1;
+
+std::string fragmentFor(unsigned shapes) {
+  std::string s = kFragmentHead;
+  const bool one = (shapes & (shapes - 1)) == 0;
+  for (int i = 0; i < kShapeCount; ++i) {
+    if (!(shapes & (1u << i))) continue;
+    if (one) {
+      s += std::string("  {\n    ") + kShapeCode[i] + "\n  }\n";
+    } else {
+      s += "  if (shape == " + std::to_string(i) + ") {\n    " + kShapeCode[i] + "\n  }\n";
+    }
   }
-  fragColor = vec4(c.rgb, c.a * a);
+  return s + "  fragColor = vec4(c.rgb, c.a * a);\n}\n";
 }
-)";
 
 }  // namespace
 
 bool Batch2D::init(Gl& gl, std::string& error) {
   gl_ = &gl;
-  program_ = buildProgram(gl, kVertex, kFragment, error);
-  if (!program_) return false;
-  uScreen_ = gl.glGetUniformLocation(program_, "uScreen");
-  uPx_ = gl.glGetUniformLocation(program_, "uPx");
-  uTex_ = gl.glGetUniformLocation(program_, "uTex");
+  // The shader for every shape is built now, so a driver that refuses it fails here; the
+  // others are made from the same code when a run first needs them.
+  if (!program(kAllShapes).id) {
+    error = programError_;
+    return false;
+  }
   gl.glGenVertexArrays(1, &vao_);
   gl.glGenBuffers(1, &vbo_);
   gl.glBindVertexArray(vao_);
@@ -131,12 +153,36 @@ bool Batch2D::init(Gl& gl, std::string& error) {
 
 void Batch2D::destroy() {
   if (!gl_) return;
-  if (program_) gl_->glDeleteProgram(program_);
+  // A set whose own shader failed shares the one for every shape: each id is deleted once.
+  const GLuint all = programs_[kAllShapes].id;
+  for (std::size_t i = 0; i < programs_.size(); ++i)
+    if (programs_[i].id && (programs_[i].id != all || i == kAllShapes))
+      gl_->glDeleteProgram(programs_[i].id);
+  programs_ = {};
+  current_ = nullptr;
   if (vbo_) gl_->glDeleteBuffers(1, &vbo_);
   if (vao_) gl_->glDeleteVertexArrays(1, &vao_);
   if (white_) gl_->glDeleteTextures(1, &white_);
-  program_ = vbo_ = vao_ = white_ = 0;
+  vbo_ = vao_ = white_ = 0;
   gl_ = nullptr;
+}
+
+const Batch2D::Program& Batch2D::program(unsigned shapes) {
+  shapes &= kAllShapes;
+  if (!shapes) shapes = kAllShapes;
+  Program& p = programs_[shapes];
+  if (p.id) return p;
+  Gl& gl = *gl_;
+  p.id = buildProgram(gl, kVertex, fragmentFor(shapes).c_str(), programError_);
+  if (!p.id) {
+    // The shader for every shape draws the same picture; init() has built it.
+    if (shapes != kAllShapes) p = programs_[kAllShapes];
+    return p;
+  }
+  p.uScreen = gl.glGetUniformLocation(p.id, "uScreen");
+  p.uPx = gl.glGetUniformLocation(p.id, "uPx");
+  p.uTex = gl.glGetUniformLocation(p.id, "uTex");
+  return p;
 }
 
 void Batch2D::begin(float deviceWidth, float deviceHeight, float pixelSize) {
@@ -153,6 +199,7 @@ void Batch2D::begin(float deviceWidth, float deviceHeight, float pixelSize) {
   runStart_ = 0;
   uploaded_ = false;
   texture_ = 0;
+  shapes_ = 0;
   quads_ = draws_ = 0;
 }
 
@@ -173,6 +220,7 @@ void Batch2D::add(const Quad2D& q) {
     texture_ = q.texture;
   }
   ++quads_;
+  shapes_ |= 1u << static_cast<int>(q.shape);
   append(verts_, q, px_);
 }
 
@@ -214,24 +262,33 @@ void Batch2D::append(std::vector<float>& out, const Quad2D& q, float px) {
 void Batch2D::flush() {
   int end = static_cast<int>(verts_.size() / kFloatsPerVertex);
   if (end == runStart_) return;
-  runs_.push_back({runStart_, end - runStart_, texture_, blend_});
+  runs_.push_back({runStart_, end - runStart_, texture_, blend_, shapes_});
   runStart_ = end;
+  shapes_ = 0;
 }
 
-void Batch2D::useProgram(float width, float height, float px) {
+void Batch2D::beginDrawing(float width, float height, float px) {
   Gl& gl = *gl_;
-  gl.glUseProgram(program_);
-  gl.glUniform2f(uScreen_, width, height);
-  gl.glUniform1f(uPx_, px);
-  gl.glUniform1i(uTex_, 0);
+  current_ = nullptr;
+  drawing_[0] = width;
+  drawing_[1] = height;
+  drawing_[2] = px;
   gl.glActiveTexture(GL_TEXTURE0);
   gl.glEnable(GL_BLEND);
   gl.glBindVertexArray(vao_);
   gl.glBindBuffer(GL_ARRAY_BUFFER, vbo_);
 }
 
-void Batch2D::setState(unsigned texture, Blend blend) {
+void Batch2D::setState(unsigned shapes, unsigned texture, Blend blend) {
   Gl& gl = *gl_;
+  const Program& p = program(shapes);
+  if (&p != current_) {
+    current_ = &p;
+    gl.glUseProgram(p.id);
+    gl.glUniform2f(p.uScreen, drawing_[0], drawing_[1]);
+    gl.glUniform1f(p.uPx, drawing_[2]);
+    gl.glUniform1i(p.uTex, 0);
+  }
   gl.glBindTexture(GL_TEXTURE_2D, texture ? texture : white_);
   if (blend == Blend::Additive)
     gl.glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
@@ -244,7 +301,7 @@ void Batch2D::draw(int from, int to) {
   to = std::min(to, runCount());
   if (from >= to) return;
   Gl& gl = *gl_;
-  useProgram(width_, height_, px_);
+  beginDrawing(width_, height_, px_);
   if (!uploaded_) {
     gl.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts_.size() * sizeof(float)),
                     verts_.data(), GL_STREAM_DRAW);
@@ -252,7 +309,7 @@ void Batch2D::draw(int from, int to) {
   }
   for (int i = from; i < to; ++i) {
     const Run& r = runs_[static_cast<std::size_t>(i)];
-    setState(r.texture, r.blend);
+    setState(r.shapes, r.texture, r.blend);
     gl.glDrawArrays(GL_TRIANGLES, r.first, r.count);
     ++draws_;
   }
@@ -265,9 +322,13 @@ void Batch2D::drawNow(const std::vector<Quad2D>& quads, float deviceWidth, float
   Gl& gl = *gl_;
   float px = pixelSize > 0 ? pixelSize : 1;
   std::vector<float> v;
-  for (const Quad2D& q : quads) append(v, q, px);
-  useProgram(deviceWidth, deviceHeight, px);
-  setState(0, Blend::Alpha);
+  unsigned shapes = 0;
+  for (const Quad2D& q : quads) {
+    append(v, q, px);
+    shapes |= 1u << static_cast<int>(q.shape);
+  }
+  beginDrawing(deviceWidth, deviceHeight, px);
+  setState(shapes, 0, Blend::Alpha);
   gl.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(),
                   GL_STREAM_DRAW);
   uploaded_ = false;  // the buffer no longer holds the recorded frame

@@ -1,6 +1,7 @@
 // Batches screen-space shapes into one vertex stream and draws them with the shape shader.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,7 @@ namespace fe {
 // closes a run (one draw call), a new run starts on a change of texture or blend. draw() then
 // uploads the frame's vertices once and draws a range of runs, so the caller can put other
 // drawing between them. What was drawn is kept, so the next frame can tell whether it would
-// draw anything different.
+// draw anything different. Each run is drawn with a shader made for the shapes it holds.
 class Batch2D {
  public:
   enum class Blend { Alpha, Additive };
@@ -21,6 +22,7 @@ class Batch2D {
     int first = 0, count = 0;  // vertices
     unsigned texture = 0;
     Blend blend = Blend::Alpha;
+    unsigned shapes = 0;  // bit 1 << Shape of every shape in the run
     bool operator==(const Run&) const = default;
   };
 
@@ -45,12 +47,21 @@ class Batch2D {
                float pixelSize);
 
  private:
+  struct Program {
+    GLuint id = 0;
+    GLint uScreen = -1, uPx = -1, uTex = -1;
+  };
   static void append(std::vector<float>& out, const Quad2D& q, float px);
-  void useProgram(float width, float height, float px);
-  void setState(unsigned texture, Blend blend);
+  // The shader for a set of shapes, built the first time the set is drawn.
+  const Program& program(unsigned shapes);
+  void beginDrawing(float width, float height, float px);
+  void setState(unsigned shapes, unsigned texture, Blend blend);
   Gl* gl_ = nullptr;
-  GLuint program_ = 0, vao_ = 0, vbo_ = 0, white_ = 0;
-  GLint uScreen_ = -1, uPx_ = -1, uTex_ = -1;
+  std::array<Program, 1u << kShapeCount> programs_{};
+  const Program* current_ = nullptr;  // in use since beginDrawing
+  float drawing_[3] = {1, 1, 1};      // screen and pixel size the drawing uses
+  std::string programError_;          // why the last shader build failed
+  GLuint vao_ = 0, vbo_ = 0, white_ = 0;
   std::vector<float> verts_, lastVerts_;
   std::vector<Run> runs_, lastRuns_;
   float last_[3] = {0, 0, 0};  // screen and pixel size of the frame before
@@ -59,7 +70,8 @@ class Batch2D {
   Blend blend_ = Blend::Alpha;
   float width_ = 1, height_ = 1, px_ = 1;
   int quads_ = 0, draws_ = 0;
-  int runStart_ = 0;  // first vertex of the open run
+  int runStart_ = 0;     // first vertex of the open run
+  unsigned shapes_ = 0;  // shapes of the open run
 };
 
 }  // namespace fe

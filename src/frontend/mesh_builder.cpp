@@ -125,12 +125,26 @@ MeshData floorTile() {
   return b.finish();
 }
 
-MeshData stick() {
+// The stick head's cuts, finest first: rings and sectors of its ellipsoid. Every cut has a ring
+// of vertices on the equator (the outline seen from above) and sectors in fours (the widest
+// points stay where they are). The body keeps its one cut: coarser corners would shade its
+// long edges differently.
+struct StickCut {
+  int rings, sectors;
+};
+constexpr StickCut kStickCuts[] = {{10, 16}, {6, 12}, {4, 8}};
+constexpr int kStickDetails = static_cast<int>(sizeof kStickCuts / sizeof kStickCuts[0]);
+// The head's radii in the stick's unit: the outline seen from above is an ellipse of 0.1 x 0.64.
+constexpr float kHeadRadiusX = 0.1f, kHeadRadiusZ = 0.64f;
+
+MeshData stick(int detail) {
+  const StickCut& cut = kStickCuts[detail];
   Builder b;
   // The head takes the last tenth of the length and bulges a little past the body.
   const float headX = 0.4f;
   extrudeBar(b, -0.5f, headX, 0.5f, 0.28f, true);
-  ellipsoid(b, {headX, 0.05f, 0}, {0.1f, 0.6f, 0.64f}, Slot::Head);
+  ellipsoid(b, {headX, 0.05f, 0}, {kHeadRadiusX, 0.6f, kHeadRadiusZ}, Slot::Head, cut.rings,
+            cut.sectors);
   return b.finish();
 }
 
@@ -174,9 +188,26 @@ const std::vector<std::string>& meshNames() {
   return names;
 }
 
-MeshData buildMesh(const std::string& name) {
+int meshDetails(const std::string& name) {
+  return name == "stick" ? kStickDetails : 1;
+}
+
+int meshDetailFor(const std::string& name, float unitPixelsX, float unitPixelsZ) {
+  if (name != "stick") return 0;
+  // A polygon of n sectors strays r (1 - cos(pi / n)) inside a circle of radius r: the coarsest
+  // cut that keeps the head's outline within a quarter pixel of the round one. A bigger head
+  // than the finest cut serves keeps the finest.
+  const float r =
+      std::max(std::fabs(unitPixelsX) * kHeadRadiusX, std::fabs(unitPixelsZ) * kHeadRadiusZ);
+  for (int d = kStickDetails - 1; d > 0; --d)
+    if (r * (1 - std::cos(kPi / static_cast<float>(kStickCuts[d].sectors))) <= kMaxOutlineError)
+      return d;
+  return 0;
+}
+
+MeshData buildMesh(const std::string& name, int detail) {
   if (name == "floor") return floorTile();
-  if (name == "stick") return stick();
+  if (name == "stick") return stick(std::clamp(detail, 0, kStickDetails - 1));
   if (name == "indicator") return indicator();
   if (name == "burn") return burnSegment();
   if (name == "quad") return quadMesh();

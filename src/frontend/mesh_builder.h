@@ -27,8 +27,16 @@ struct MeshData {
 // top is the object's position); the renderer's meshScale gives its size in local units,
 // e.g. a stick of {2, 0.3, 0.3} or a floor tile of {2.3, 0.2, 2.3}. The stick lies along
 // local x with its head at +x.
-// The mesh for a renderer's mesh name; an unknown name gets the unit cube.
-MeshData buildMesh(const std::string& name);
+// The mesh for a renderer's mesh name; an unknown name gets the unit cube. Detail 0 is the
+// finest cut of the shape; a mesh may have coarser ones (1, 2, ...) for when it is drawn small.
+MeshData buildMesh(const std::string& name, int detail = 0);
+// How many cuts a mesh has (1 for most).
+int meshDetails(const std::string& name);
+// The farthest a coarser cut's outline may stray from the true shape's, in screen pixels.
+constexpr float kMaxOutlineError = 0.25f;
+// The coarsest cut whose outline stays within kMaxOutlineError of the true shape when one unit
+// of the mesh's x and z spans the given screen pixels (0 when even the finest strays more).
+int meshDetailFor(const std::string& name, float unitPixelsX, float unitPixelsZ);
 // Every mesh name the renderer knows, in a fixed order.
 const std::vector<std::string>& meshNames();
 

@@ -17,6 +17,7 @@ enum class Shape {
   Glow = 6,     // a soft radial falloff
   Arc = 7,      // the lower half of a ring (a smile); extra = thickness in pixels
 };
+constexpr int kShapeCount = 8;
 
 // Positions and sizes in device screen pixels, y up; angle in degrees, counter-clockwise.
 struct Quad2D {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "frontend/marks.h"
@@ -52,8 +54,12 @@ void main() {
 
 // Styles: 0 glossy (sticks, cubes), 1 matte tile, 2 charred burn, 3 glowing indicator.
 // vStyle.y is the colour number of the instance's side material (-1 for none): a mark of the
-// match's colour on its head (slot 2) reads it there.
-const char* kMeshFragment = R"(
+// match's colour on its head (slot 2) reads it there. Every instance of a mesh has the mesh's
+// style, so each style has a shader of its own: a software rasteriser would otherwise shade
+// every pixel in all four.
+constexpr int kStyleCount = 4;
+
+const char* kMeshFragmentHead = R"(
 in vec3 vNormal;
 in vec3 vLocal;
 in float vSlot;
@@ -65,29 +71,33 @@ uniform vec3 uLight;
 out vec4 fragColor;
 void main() {
   vec3 n = normalize(vNormal);
-  int style = int(vStyle.x + 0.5);
   vec4 base = vSlot < 0.5 ? vColor0 : (vSlot < 1.5 ? vColor1 : vec4(vColor0.rgb * 0.55, vColor0.a));
   float diffuse = max(dot(n, uLight), 0.0);
-  vec3 h = normalize(uLight + vec3(0.0, 1.0, 0.0));
-  float specular = pow(max(dot(n, h), 0.0), 40.0);
   vec3 c;
-  if (style == 1) {
-    c = base.rgb * (0.62 + 0.45 * diffuse);
-  } else if (style == 2) {
-    float n = 0.5 + 0.5 * sin(vLocal.x * 9.0 + uTime * 4.0) * sin(vLocal.z * 7.0 - uTime * 3.0 + vLocal.x * 5.0);
+)";
+
+const char* const kMeshStyleCode[kStyleCount] = {
+    // glossy
+    R"(vec3 h = normalize(uLight + vec3(0.0, 1.0, 0.0));
+    float specular = pow(max(dot(n, h), 0.0), 40.0);
+    c = base.rgb * (0.42 + 0.7 * diffuse) + vec3(0.55) * specular * (vSlot > 1.5 ? 0.5 : 1.0);)",
+    // matte
+    "c = base.rgb * (0.62 + 0.45 * diffuse);",
+    // charred
+    R"(float n = 0.5 + 0.5 * sin(vLocal.x * 9.0 + uTime * 4.0) * sin(vLocal.z * 7.0 - uTime * 3.0 + vLocal.x * 5.0);
     float pulse = 0.7 + 0.3 * sin(uTime * 11.0 + vLocal.x * 3.0);
     vec3 char = vec3(0.1, 0.085, 0.08) * (0.6 + 0.6 * diffuse);
     vec3 ember = vec3(1.0, 0.42, 0.08) * smoothstep(0.5, 1.0, n) * pulse;
     c = char + ember + vec3(0.18, 0.04, 0.0) * pulse;
-    base.a = max(base.a, 1.0);
-  } else if (style == 3) {
-    c = base.rgb * (0.9 + 0.4 * diffuse) + vec3(0.35) * pow(max(n.y, 0.0), 6.0);
-  } else {
-    c = base.rgb * (0.42 + 0.7 * diffuse) + vec3(0.55) * specular * (vSlot > 1.5 ? 0.5 : 1.0);
-  }
-  fragColor = vec4(c, base.a);
+    base.a = max(base.a, 1.0);)",
+    // glowing
+    "c = base.rgb * (0.9 + 0.4 * diffuse) + vec3(0.35) * pow(max(n.y, 0.0), 6.0);",
+};
+
+std::string meshFragmentFor(int style) {
+  return std::string(kMeshFragmentHead) + "  {\n    " + kMeshStyleCode[style] +
+         "\n  }\n  fragColor = vec4(c, base.a);\n}\n";
 }
-)";
 
 const eng::Vec3 kLight = eng::Vec3{-0.35f, 1.0f, 0.45f}.normalized();
 const eng::Color kLetterbox{0.03f, 0.035f, 0.05f, 1};
@@ -192,24 +202,34 @@ SceneRenderer::~SceneRenderer() {
   if (instanceVbo_) gl_.glDeleteBuffers(1, &instanceVbo_);
   if (backdrop_.framebuffer) gl_.glDeleteFramebuffers(1, &backdrop_.framebuffer);
   if (backdrop_.texture) gl_.glDeleteTextures(1, &backdrop_.texture);
-  if (program_) gl_.glDeleteProgram(program_);
+  for (const MeshProgram& p : programs_)
+    if (p.id) gl_.glDeleteProgram(p.id);
 }
 
 bool SceneRenderer::init(const RendererOptions& options, std::string& error) {
-  program_ = buildProgram(gl_, kMeshVertex, kMeshFragment, error);
-  if (!program_) return false;
-  uViewProj_ = gl_.glGetUniformLocation(program_, "uViewProj");
-  uTime_ = gl_.glGetUniformLocation(program_, "uTime");
-  uLight_ = gl_.glGetUniformLocation(program_, "uLight");
+  for (int style = 0; style < kStyleCount; ++style) {
+    MeshProgram& p = programs_[static_cast<std::size_t>(style)];
+    p.id = buildProgram(gl_, kMeshVertex, meshFragmentFor(style).c_str(), error);
+    if (!p.id) return false;
+    p.uViewProj = gl_.glGetUniformLocation(p.id, "uViewProj");
+    p.uTime = gl_.glGetUniformLocation(p.id, "uTime");
+    p.uLight = gl_.glGetUniformLocation(p.id, "uLight");
+  }
   gl_.glGenBuffers(1, &instanceVbo_);
-  for (const std::string& name : meshNames()) {
-    MeshData data = buildMesh(name);
+  // Every mesh in each of its cuts, finest first.
+  std::vector<std::pair<std::string, int>> cuts;
+  for (const std::string& name : meshNames())
+    for (int detail = 0; detail < meshDetails(name); ++detail) cuts.emplace_back(name, detail);
+  for (const auto& [name, detail] : cuts) {
+    MeshData data = buildMesh(name, detail);
     IndexedMesh indexed = indexMesh(data);
     if (indexed.indices.empty()) {
       error = "mesh " + name + " has more vertices than 16-bit indices can name";
       return false;
     }
     GpuMesh m;
+    m.style = styleFor(name);
+    m.details = detail == 0 ? meshDetails(name) : 0;
     m.boundsMin = data.boundsMin;
     m.boundsMax = data.boundsMax;
     m.count = static_cast<GLsizei>(indexed.indices.size());
@@ -240,7 +260,7 @@ bool SceneRenderer::init(const RendererOptions& options, std::string& error) {
       gl_.glVertexAttribDivisor(a, 1);
     }
     if (name == "cube") cube_ = static_cast<int>(meshes_.size());
-    meshNames_.push_back(name);
+    meshNames_.push_back(detail == 0 ? name : "");
     meshes_.push_back(m);
   }
   gl_.glBindVertexArray(0);
@@ -255,7 +275,7 @@ bool SceneRenderer::init(const RendererOptions& options, std::string& error) {
 
 int SceneRenderer::meshIndex(const std::string& name) const {
   for (std::size_t i = 0; i < meshNames_.size(); ++i)
-    if (meshNames_[i] == name) return static_cast<int>(i);
+    if (meshes_[i].details > 0 && meshNames_[i] == name) return static_cast<int>(i);
   return cube_;
 }
 
@@ -316,6 +336,7 @@ bool SceneRenderer::prepare(const eng::World& world, int drawableWidth, int draw
   Projection pr;
   if (cam) pr = projectionOf(*cam, deviceW_, deviceH_);
   const float unit = pr.unit();
+  const float screenUnit = unit * static_cast<float>(viewport_.height) / deviceH_;  // pixels
   bool timed = false;
   for (auto& op : world.objects()) {
     const eng::Object& o = *op;
@@ -336,8 +357,8 @@ bool SceneRenderer::prepare(const eng::World& world, int drawableWidth, int draw
       auto* r = dynamic_cast<const eng::Renderer*>(c);
       if (!r || !r->enabled || !cam) continue;
       const bool floor = isFloorMesh(r->mesh);
-      const int mi = meshIndex(r->mesh);
-      const GpuMesh& m = meshes_[static_cast<std::size_t>(mi)];
+      int mi = meshIndex(r->mesh);
+      const GpuMesh& m = meshes_[static_cast<std::size_t>(mi)];  // the finest cut
       eng::Vec3 s = eng::mul(o.lossyScale(), r->meshScale);
       eng::Mat3 rot = o.rotation();
       if (r->castShadows && r->mesh != "indicator" && r->mesh != "burn") {
@@ -366,6 +387,10 @@ bool SceneRenderer::prepare(const eng::World& world, int drawableWidth, int draw
       eng::Vec3 p = o.position();
       eng::Vec3 a = rot.c0 * s.x, b = rot.c1 * s.y, cz = rot.c2 * s.z;
       eng::Vec3 na = rot.c0 / s.x, nb = rot.c1 / s.y, nc = rot.c2 / s.z;
+      // A mesh drawn small takes a coarser cut of the same shape.
+      if (m.details > 1)
+        mi += meshDetailFor(r->mesh, std::hypot(a.x, a.z) * screenUnit,
+                            std::hypot(cz.x, cz.z) * screenUnit);
       eng::Color c0 = slotColor(*r, 0), c1 = slotColor(*r, 1);
       const int style = styleFor(r->mesh);
       timed = timed || style == 2;
@@ -525,10 +550,13 @@ void SceneRenderer::drawMeshRuns(int from, int to) {
   gl_.glDepthMask(GL_TRUE);
   gl_.glEnable(GL_BLEND);
   gl_.glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  gl_.glUseProgram(program_);
-  gl_.glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, f.viewProj);
-  gl_.glUniform3f(uLight_, kLight.x, kLight.y, kLight.z);
-  gl_.glUniform1f(uTime_, f.time);
+  for (const MeshProgram& p : programs_) {
+    gl_.glUseProgram(p.id);
+    gl_.glUniformMatrix4fv(p.uViewProj, 1, GL_FALSE, f.viewProj);
+    gl_.glUniform3f(p.uLight, kLight.x, kLight.y, kLight.z);
+    gl_.glUniform1f(p.uTime, f.time);
+  }
+  int style = -1;
   gl_.glCullFace(GL_BACK);
   gl_.glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
   const GLsizei stride = kInstanceFloats * sizeof(float);
@@ -537,6 +565,10 @@ void SceneRenderer::drawMeshRuns(int from, int to) {
   for (int i = from; i < to; ++i) {
     const MeshRun& run = f.runs[static_cast<std::size_t>(i)];
     const GpuMesh& m = meshes_[static_cast<std::size_t>(run.mesh)];
+    if (m.style != style) {
+      style = m.style;
+      gl_.glUseProgram(programs_[static_cast<std::size_t>(style)].id);
+    }
     if (run.opaque)
       gl_.glDisable(GL_BLEND);
     else

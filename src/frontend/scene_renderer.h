@@ -1,6 +1,7 @@
 // Draws an engine World: the board's meshes under the top-down camera, particles, interface.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,8 +36,8 @@ struct RenderStats {
 // from its material slots; the interface is drawn from every shown canvas in sort order.
 // A frame is prepared first (the world read into instance lists and the shape batch) and then
 // submitted to GL: each pass draws every instance of a mesh in one call, the background's glow
-// is drawn once into a texture that one quad shows, and all text shares one atlas. A prepared frame
-// that equals the one before it needs no drawing at all.
+// is drawn once into a texture that one quad shows, and all text shares one atlas. A
+// prepared frame that equals the one before it needs no drawing at all.
 class SceneRenderer {
  public:
   static std::unique_ptr<SceneRenderer> create(Gl& gl, const RendererOptions& options,
@@ -60,7 +61,14 @@ class SceneRenderer {
   struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei count = 0;  // indices
+    int style = 0;      // the shading every instance of the mesh takes
+    int details = 1;    // cuts of the shape from here on, finest first (0 on a coarser cut)
     eng::Vec3 boundsMin, boundsMax;
+  };
+  // The mesh shader of one style.
+  struct MeshProgram {
+    GLuint id = 0;
+    GLint uViewProj = -1, uTime = -1, uLight = -1;
   };
   // Every instance of one mesh in one pass, drawn in one call.
   struct MeshRun {
@@ -103,8 +111,8 @@ class SceneRenderer {
   void drawMeshRuns(int from, int to);
 
   Gl& gl_;
-  GLuint program_ = 0, instanceVbo_ = 0;
-  GLint uViewProj_ = -1, uTime_ = -1, uLight_ = -1;
+  std::array<MeshProgram, 4> programs_{};  // by style
+  GLuint instanceVbo_ = 0;
   std::vector<std::string> meshNames_;
   std::vector<GpuMesh> meshes_;
   int cube_ = 0;  // the mesh of unknown names

@@ -1,10 +1,12 @@
-// The board's side of burning: the automatic burn scan on its clock, the chain bookkeeping
-// that ends in the refill or the fail, the goal counting that may win, and a debug count.
+// The board's side of burning: the automatic burn scan on its clock (BurnScan), the chain
+// bookkeeping that ends in the refill or the fail, the goal counting that may win, and a debug
+// count.
 #include <string>
 
 #include "board/grid_controller.h"
 #include "flow/game_manager.h"
 #include "flow/ui_manager.h"
+#include "pieces/burn_scan.h"
 #include "pieces/match.h"
 
 namespace mf {
@@ -15,22 +17,33 @@ void GridController::update() {
       if (Match* m = cell->activeMatch.get())
         world().log(std::to_string(CountSameColorNeighbors(m->colorNumber, 7)));
   }
-  if (rotatingObject || shuffle || !otoControl || gameEnd || !burnControlActive) return;
-  burnedTime += 4 * world().deltaTime();
+  BurnScan::Of(*this).CountFrame(*this);
+}
+
+BurnScan& BurnScan::Of(GridController& board) {
+  if (BurnScan* s = board.object().getComponent<BurnScan>()) return *s;
+  return *board.object().addComponent<BurnScan>();
+}
+
+void BurnScan::CountFrame(GridController& board) {
+  if (board.rotatingObject || board.shuffle || !board.otoControl || board.gameEnd ||
+      !board.burnControlActive)
+    return;
+  burnedTime += 4 * board.world().deltaTime();
   if (burnedTime > 1) {
     burnedTime = 0;
-    BurnControl();
+    BurnControl(board);
   }
 }
 
-void GridController::BurnControl() {
+void BurnScan::BurnControl(GridController& board) {
   int started = 0;
-  for (std::size_t g = 0; g < gridBoxList.size(); ++g) {
-    GridBox* cell = gridBoxList[g].get();
+  for (std::size_t g = 0; g < board.gridBoxList.size(); ++g) {
+    GridBox* cell = board.gridBoxList[g].get();
     if (!cell || !cell->isFull) continue;
     Match* m = cell->activeMatch.get();
     if (!m || m->rotating) continue;
-    if (rotatingObject) return;
+    if (board.rotatingObject) return;
     if (m->controlOn || m->burn || !m->clickOn) continue;
     if (!m->MinimumCountControl()) continue;
     if (!m->HasDirection(m->endingDirection)) {
@@ -41,11 +54,12 @@ void GridController::BurnControl() {
     }
     m->controlOn = true;
     m->CenterControl();
-    startRoutine(m->BurnMatch(m->endingDirection));
+    // The burn belongs to the board controller: it ends with the board, not with the scan.
+    board.startRoutine(m->BurnMatch(m->endingDirection));
     ++started;
   }
   if (started > 0) {
-    burnControlActive = false;
+    board.burnControlActive = false;
     burnedTime = 0;
   }
 }

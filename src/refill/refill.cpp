@@ -60,9 +60,10 @@ void GridController::PositionControl() {
     if (!moved) break;
   }
 
-  delay = 0;
+  Refill& refill = Refill::Of(*this);
+  refill.delay = 0;
   activeDownCount = 0;
-  Refill::Of(*this).AddNewMatch(*this);
+  refill.AddNewMatch(*this);
 }
 
 Refill& Refill::Of(GridController& board) {
@@ -117,7 +118,7 @@ void Refill::AddNewMatch(GridController& board) {
     eng::Tween drop = world()
                           .tweenMove(copy, {p.x, 0, p.z}, duration)
                           .setEase(eng::Ease::Linear)
-                          .setDelay(board.delay)
+                          .setDelay(delay)
                           .onComplete([onBoard, self, dropped] {
                             GridController* gc = onBoard.get();
                             Refill* refill = self.get();
@@ -126,7 +127,7 @@ void Refill::AddNewMatch(GridController& board) {
                           });
     std::erase_if(dropList, [](const Drop& d) { return !d.match || !d.tween.active(); });
     dropList.push_back({dropped, drop});
-    board.delay += kDropStagger;
+    delay += kDropStagger;
   }
 }
 

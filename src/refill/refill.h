@@ -1,5 +1,5 @@
-// The refill's own part: the new matches whose drop is still under way, and the steps that
-// create, drop and land them on the board they are given.
+// The refill's own part: the new matches whose drop is still under way and the stagger of the
+// next one, and the steps that create, drop and land them on the board they are given.
 #pragma once
 
 #include <vector>
@@ -26,6 +26,10 @@ class Refill : public eng::Component {
   // A match about to fall that is still dropping in lands where it is first: its drop would
   // otherwise carry it back to the cell it has just left.
   void TakeOverDrop(GridController& board, Match* m);
+
+  // Start delay of the next new match's drop (the stagger); PositionControl clears it,
+  // AddNewMatch adds to it after every new match.
+  float delay = 0;
 
  private:
   struct Drop {

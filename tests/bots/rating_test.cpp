@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "bots/rating.h"
+#include "support/temp_dir.h"
 #include "support/test_game.h"
 
 namespace mf::test {
@@ -35,8 +36,8 @@ TEST(Rating, SameBytesWithOneOrManyWorkersAndSplitRunsMerge) {
   EXPECT_EQ(bots::reportSvg(one, nullptr), bots::reportSvg(eight, nullptr));
 
   // The same games rated in two runs (as two machines would) and merged from their lines.
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "mf_rating_test";
-  std::filesystem::create_directories(dir);
+  const eng::test::TempDir scratch;
+  const std::filesystem::path& dir = scratch.path();
   opt.games = 5;
   const std::string first = linesOf(bots::rateLevels(levels, opt));
   opt.firstGame = 5;
@@ -54,7 +55,6 @@ TEST(Rating, SameBytesWithOneOrManyWorkersAndSplitRunsMerge) {
     EXPECT_EQ(merged.value()[i].movesLeftOnWins, one[i].movesLeftOnWins);
     EXPECT_EQ(merged.value()[i].frames, one[i].frames);
   }
-  std::filesystem::remove_all(dir);
 }
 
 TEST(Rating, IntervalsAndBadRecords) {

@@ -16,6 +16,7 @@
 #include "frontend/mesh_builder.h"
 #include "frontend/particles.h"
 #include "support/demo_world.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -248,6 +249,58 @@ TEST(Meshes, AreUnitShapesWithTheStickInTwoSlots) {
   }
 }
 
+TEST(Meshes, ASmallStickTakesACoarserCutOfTheSameShape) {
+  const int cuts = fe::meshDetails("stick");
+  ASSERT_GT(cuts, 1);
+  EXPECT_EQ(fe::meshDetails("floor"), 1);
+  const fe::MeshData finest = fe::buildMesh("stick", 0);
+  auto triangles = [](const fe::MeshData& m, bool head) {
+    std::vector<fe::MeshVertex> v;
+    for (const auto& x : m.vertices)
+      if ((x.slot == static_cast<float>(fe::Slot::Head)) == head) v.push_back(x);
+    return v;
+  };
+  const auto body = triangles(finest, false);
+  for (int d = 1; d < cuts; ++d) {
+    SCOPED_TRACE(d);
+    fe::MeshData m = fe::buildMesh("stick", d);
+    // The same box (a shadow is sized from it), the body exactly as it was, a coarser head.
+    for (float a : {m.boundsMin.x - finest.boundsMin.x, m.boundsMax.x - finest.boundsMax.x,
+                    m.boundsMin.y - finest.boundsMin.y, m.boundsMax.y - finest.boundsMax.y,
+                    m.boundsMin.z - finest.boundsMin.z, m.boundsMax.z - finest.boundsMax.z})
+      EXPECT_NEAR(a, 0.0f, 1e-5f);
+    const auto b = triangles(m, false);
+    ASSERT_EQ(b.size(), body.size());
+    for (std::size_t i = 0; i < b.size(); ++i)
+      ASSERT_TRUE(b[i].position == body[i].position && b[i].normal == body[i].normal) << i;
+    EXPECT_LT(triangles(m, true).size(), triangles(fe::buildMesh("stick", d - 1), true).size());
+  }
+  // Pixels per stick unit along x and z (a stick is 2 units long, 0.3 wide) -> the cut.
+  struct Case {
+    float x, z;
+    int cut;
+  };
+  const std::vector<Case> cases = {
+      {400, 60, 0},       // a close camera or a large window: the finest
+      {100, 15, 0},       // a 1080 x 1920 window: heads of ten pixels
+      {50, 7.5f, 1},      // 540 x 960: heads of five pixels
+      {20, 3, cuts - 1},  // a small window: the coarsest
+      {0, 0, cuts - 1},   // nothing to see
+      {-50, -7.5f, 1},    // a mirrored stick is as large
+      {10, 60, 0},        // the head's width counts as much as its length
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(fe::meshDetailFor("stick", c.x, c.z), c.cut) << c.x << " x " << c.z;
+  EXPECT_EQ(fe::meshDetailFor("floor", 1, 1), 0);
+  // Growing never takes a coarser cut.
+  int last = cuts - 1;
+  for (float px = 0; px < 500; px += 0.5f) {
+    int d = fe::meshDetailFor("stick", px, px * 0.15f);
+    EXPECT_LE(d, last) << px;
+    last = d;
+  }
+}
+
 TEST(FrameClock, PaysRealTimeInWholeStepsAndDropsWhatAStallOwes) {
   using C = fe::FrameClock;
   struct Case {
@@ -280,8 +333,8 @@ TEST(FrameClock, PaysRealTimeInWholeStepsAndDropsWhatAStallOwes) {
 }
 
 TEST(App, AFixedRunStepsExactlyNFramesAndWritesThePng) {
-  auto png = std::filesystem::temp_directory_path() / "matchfire_app_test.png";
-  std::filesystem::remove(png);
+  const eng::test::TempDir scratch;
+  const auto png = scratch / "app_test.png";
   auto p = parse({"--frames", "5", "--screenshot", png.c_str()});
   ASSERT_EQ(p.error, "");
   fe::App app(p.options);

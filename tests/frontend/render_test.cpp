@@ -12,9 +12,11 @@
 
 #include "frontend/app.h"
 #include "frontend/app_options.h"
+#include "frontend/batch2d.h"
 #include "frontend/text_cache.h"
 #include "shared_window.h"
 #include "support/demo_world.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -201,7 +203,8 @@ TEST(Render, FireParticlesShowWhilePlayingOnly) {
 TEST(Render, ScreenshotIsAReadablePngOfTheWindow) {
   Scene s(true);
   app().drawFrame(*s.world);
-  auto path = std::filesystem::temp_directory_path() / "matchfire_render_test.png";
+  const eng::test::TempDir scratch;
+  const auto path = scratch / "render_test.png";
   ASSERT_TRUE(app().saveScreenshot(path.string())) << app().lastError();
   SDL_Surface* back = IMG_Load(path.string().c_str());
   ASSERT_NE(back, nullptr);
@@ -254,6 +257,64 @@ TEST(Render, AFullBoardTakesAHandfulOfDrawCallsAndAnUnchangedOneNone) {
     EXPECT_TRUE(app().present(*s.world));
     EXPECT_FALSE(app().present(*s.world));
   }
+}
+
+TEST(Render, EachShapeDrawsTheSameAloneAsAmongTheOthers) {
+  // A run of one shape gets a shader made for that shape alone: its pixels must be the ones the
+  // shader for every shape draws.
+  fe::Gl& gl = app().platform()->gl();
+  fe::Batch2D batch;
+  std::string err;
+  ASSERT_TRUE(batch.init(gl, err)) << err;
+  int w = 0, h = 0;
+  app().platform()->drawableSize(w, h);
+  std::vector<fe::Quad2D> quads;
+  for (int i = 0; i < fe::kShapeCount; ++i) {
+    fe::Quad2D q;
+    q.shape = static_cast<fe::Shape>(i);
+    q.center = {static_cast<float>(w) * (0.25f + 0.5f * static_cast<float>(i % 2)),
+                static_cast<float>(h) * (0.125f + 0.25f * static_cast<float>(i / 2))};
+    q.half = {static_cast<float>(w) * 0.15f, static_cast<float>(h) * 0.08f};
+    q.color = {0.9f, 0.5f, 0.2f, 0.8f};
+    q.radius = 6;
+    q.soft = 3;
+    q.angle = 10;
+    q.extra = q.shape == fe::Shape::Rays ? 9.0f : q.shape == fe::Shape::Star ? 0.45f : 8.0f;
+    quads.push_back(q);
+  }
+  auto drawn = [&](const std::vector<std::vector<fe::Quad2D>>& draws) {
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.glDisable(GL_SCISSOR_TEST);
+    gl.glDisable(GL_DEPTH_TEST);
+    gl.glViewport(0, 0, w, h);
+    gl.glClearColor(0.1f, 0.2f, 0.3f, 1);
+    gl.glClear(GL_COLOR_BUFFER_BIT);
+    for (const auto& d : draws) batch.drawNow(d, static_cast<float>(w), static_cast<float>(h), 1);
+    return app().readPixels();
+  };
+  const fe::PixelImage together = drawn({quads});
+  std::vector<std::vector<fe::Quad2D>> alone;
+  for (const fe::Quad2D& q : quads) alone.push_back({q});
+  const fe::PixelImage apart = drawn(alone);
+  batch.destroy();
+  ASSERT_EQ(together.rgba.size(), apart.rgba.size());
+  ASSERT_FALSE(together.rgba.empty());
+  for (int i = 0; i < fe::kShapeCount; ++i) {
+    SCOPED_TRACE(i);
+    // Something of the shape shows inside its box.
+    const fe::Quad2D& q = quads[static_cast<std::size_t>(i)];
+    const int cx = static_cast<int>(q.center.x), cy = h - 1 - static_cast<int>(q.center.y);
+    const int hx = static_cast<int>(q.half.x), hy = static_cast<int>(q.half.y);
+    int shown = 0;
+    for (int dy = -hy; dy <= hy; ++dy)
+      for (int dx = -hx; dx <= hx; ++dx)
+        if (std::fabs(together.at(cx + dx, cy + dy).r - 0.1f) > 0.05f) ++shown;
+    EXPECT_GT(shown, 0);
+  }
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < together.rgba.size(); ++i)
+    if (together.rgba[i] != apart.rgba[i]) ++differing;
+  EXPECT_EQ(differing, 0u);
 }
 
 TEST(Render, StringsShareOneAtlasAndAStringWithoutRoomGetsItsOwnTexture) {

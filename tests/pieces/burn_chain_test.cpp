@@ -147,10 +147,10 @@ TEST(BurnScan, ClockWaitsWhileTheBoardIsBusy) {
   g.start();
   eng::Ref<Match> a(g.activeAt(8));
   g.grid().rotatingObject = true;
-  const float clock = g.grid().burnedTime;
+  const float clock = g.burnScan().burnedTime;
   g.frames(60);
   EXPECT_FALSE(a->burn) << "no scan while a turn is in progress";
-  EXPECT_EQ(g.grid().burnedTime, clock) << "the clock keeps its value";
+  EXPECT_EQ(g.burnScan().burnedTime, clock) << "the clock keeps its value";
   g.grid().rotatingObject = false;
   g.frames(20);
   EXPECT_TRUE(!a || a->burn) << "a quarter second later the scan burns the group";
@@ -164,7 +164,7 @@ TEST(BurnScan, RunsOncePerQuarterSecond) {
   eng::Ref<Match> a(g.activeAt(8));
   g.grid().rotatingObject = true;
   g.frames(5);
-  g.grid().burnedTime = 0;  // the clock starts afresh when the board is free
+  g.burnScan().burnedTime = 0;  // the clock starts afresh when the board is free
   g.grid().rotatingObject = false;
   g.frames(15);
   ASSERT_TRUE(a);
@@ -177,13 +177,13 @@ TEST(BurnScan, RunsOncePerQuarterSecond) {
   still.otoControl = true;
   TestGame idle(still);
   idle.start();
-  idle.grid().burnedTime = 0;
+  idle.burnScan().burnedTime = 0;
   std::vector<int> scans;
-  float last = idle.grid().burnedTime;
+  float last = idle.burnScan().burnedTime;
   for (int f = 1; f <= 64; ++f) {
     idle.frames(1);
-    if (idle.grid().burnedTime < last) scans.push_back(f);
-    last = idle.grid().burnedTime;
+    if (idle.burnScan().burnedTime < last) scans.push_back(f);
+    last = idle.burnScan().burnedTime;
   }
   EXPECT_EQ(scans, (std::vector<int>{16, 32, 48, 64}));
 }

@@ -11,6 +11,7 @@
 #include "flow/game_manager.h"
 #include "flow/ui_manager.h"
 #include "input/manager.h"
+#include "pieces/burn_scan.h"
 #include "pieces/match.h"
 #include "scenes/game.h"
 #include "stalemate/stalemate.h"
@@ -58,6 +59,7 @@ class TestGame {
   eng::World& world() { return game->world(); }
   GridController& grid() { return *GridController::instance; }
   Stalemate& stalemate() { return Stalemate::Of(grid()); }
+  BurnScan& burnScan() { return BurnScan::Of(grid()); }
   Manager& manager() { return *Manager::instance; }
   UIManager& ui() { return *UIManager::instance; }
   GameManager& gm() { return *GameManager::instance; }

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace eng {
 namespace {

@@ -8,7 +8,7 @@
 #include <random>
 
 #include "engine/services/store.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace eng {
 namespace {

@@ -13,7 +13,7 @@
 #include <limits>
 #include <optional>
 
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace eng {
 namespace {

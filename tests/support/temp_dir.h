@@ -19,7 +19,7 @@ namespace eng::test {
 class TempDir {
  public:
   TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "mf-services-XXXXXX").string();
+    std::string tmpl = (std::filesystem::temp_directory_path() / "matchfire-test-XXXXXX").string();
     if (char* p = ::mkdtemp(tmpl.data())) path_ = p;
   }
   ~TempDir() {
