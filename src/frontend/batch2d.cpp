@@ -208,6 +208,17 @@ bool Batch2D::sameAsLast() const {
          verts_ == lastVerts_;
 }
 
+void Batch2D::describeRuns(int from, int to, std::vector<float>& out) const {
+  out.insert(out.end(), {width_, height_, px_});
+  for (int i = std::max(from, 0); i < std::min(to, runCount()); ++i) {
+    const Run& r = runs_[static_cast<std::size_t>(i)];
+    out.insert(out.end(), {static_cast<float>(r.texture), static_cast<float>(r.blend),
+                           static_cast<float>(r.count)});
+    const auto first = verts_.begin() + static_cast<std::ptrdiff_t>(r.first) * kFloatsPerVertex;
+    out.insert(out.end(), first, first + static_cast<std::ptrdiff_t>(r.count) * kFloatsPerVertex);
+  }
+}
+
 void Batch2D::setBlend(Blend b) {
   if (b == blend_) return;
   flush();

@@ -42,6 +42,8 @@ class Batch2D {
   int drawCalls() const { return draws_; }  // draw calls since begin
   // True when the recorded frame equals the one recorded before it; begin() forgets the older.
   bool sameAsLast() const;
+  // Appends what runs [from, to) draw (their settings and vertices) to out, for comparing.
+  void describeRuns(int from, int to, std::vector<float>& out) const;
   // Draws quads at once into whatever framebuffer is bound, outside any recorded frame.
   void drawNow(const std::vector<Quad2D>& quads, float deviceWidth, float deviceHeight,
                float pixelSize);

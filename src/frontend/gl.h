@@ -15,6 +15,7 @@ namespace fe {
   X(glScissor, PFNGLSCISSORPROC)                                 \
   X(glClearColor, PFNGLCLEARCOLORPROC)                           \
   X(glClear, PFNGLCLEARPROC)                                     \
+  X(glColorMask, PFNGLCOLORMASKPROC)                             \
   X(glEnable, PFNGLENABLEPROC)                                   \
   X(glDisable, PFNGLDISABLEPROC)                                 \
   X(glBlendFunc, PFNGLBLENDFUNCPROC)                             \

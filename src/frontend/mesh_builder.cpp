@@ -214,6 +214,23 @@ MeshData buildMesh(const std::string& name, int detail) {
   return cube();
 }
 
+float lowestUpFace(const MeshData& mesh) {
+  float lowest = 0;
+  bool any = false;
+  for (std::size_t i = 0; i + 2 < mesh.vertices.size(); i += 3) {
+    const MeshVertex &a = mesh.vertices[i], &b = mesh.vertices[i + 1], &c = mesh.vertices[i + 2];
+    eng::Vec3 n = eng::cross(b.position - a.position, c.position - a.position);
+    // The winding's normal turned to the side the vertex normals give as outward.
+    if (eng::dot(n, a.normal + b.normal + c.normal) < 0) n = n * -1.0f;
+    const float len = n.length();
+    if (len <= 0 || n.y <= 1e-3f * len) continue;  // faces down, or is seen edge-on
+    const float y = std::min({a.position.y, b.position.y, c.position.y});
+    lowest = any ? std::min(lowest, y) : y;
+    any = true;
+  }
+  return lowest;
+}
+
 IndexedMesh indexMesh(const MeshData& mesh) {
   IndexedMesh out;
   std::map<std::array<std::uint32_t, 7>, std::uint16_t> seen;

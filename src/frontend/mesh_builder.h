@@ -40,6 +40,10 @@ int meshDetailFor(const std::string& name, float unitPixelsX, float unitPixelsZ)
 // Every mesh name the renderer knows, in a fixed order.
 const std::vector<std::string>& meshNames();
 
+// The lowest y of any triangle that faces upwards (its outward side has a normal with y > 0,
+// not just a face seen edge-on); 0 for a mesh with none.
+float lowestUpFace(const MeshData& mesh);
+
 // A mesh's triangles as indices into its distinct vertices: a vertex that several triangles
 // share is shaded once, not once per triangle. Triangles keep their order.
 struct IndexedMesh {

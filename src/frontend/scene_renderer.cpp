@@ -94,6 +94,12 @@ const char* const kMeshStyleCode[kStyleCount] = {
     "c = base.rgb * (0.9 + 0.4 * diffuse) + vec3(0.35) * pow(max(n.y, 0.0), 6.0);",
 };
 
+// The floors' depth alone, under a backdrop that already shows them.
+const char* kDepthFragment = R"(
+void main() {
+}
+)";
+
 std::string meshFragmentFor(int style) {
   return std::string(kMeshFragmentHead) + "  {\n    " + kMeshStyleCode[style] +
          "\n  }\n  fragColor = vec4(c, base.a);\n}\n";
@@ -181,7 +187,7 @@ bool SceneRenderer::Frame::operator==(const Frame& o) const {
          std::equal(viewProj, viewProj + 16, o.viewProj) && time == o.time &&
          floorRuns == o.floorRuns && batchBeforeFloors == o.batchBeforeFloors &&
          batchBeforeSticks == o.batchBeforeSticks && textGeneration == o.textGeneration &&
-         runs == o.runs && instances == o.instances;
+         floorsHide == o.floorsHide && runs == o.runs && instances == o.instances;
 }
 
 std::unique_ptr<SceneRenderer> SceneRenderer::create(Gl& gl, const RendererOptions& options,
@@ -204,6 +210,7 @@ SceneRenderer::~SceneRenderer() {
   if (backdrop_.texture) gl_.glDeleteTextures(1, &backdrop_.texture);
   for (const MeshProgram& p : programs_)
     if (p.id) gl_.glDeleteProgram(p.id);
+  if (depthProgram_.id) gl_.glDeleteProgram(depthProgram_.id);
 }
 
 bool SceneRenderer::init(const RendererOptions& options, std::string& error) {
@@ -215,6 +222,9 @@ bool SceneRenderer::init(const RendererOptions& options, std::string& error) {
     p.uTime = gl_.glGetUniformLocation(p.id, "uTime");
     p.uLight = gl_.glGetUniformLocation(p.id, "uLight");
   }
+  depthProgram_.id = buildProgram(gl_, kMeshVertex, kDepthFragment, error);
+  if (!depthProgram_.id) return false;
+  depthProgram_.uViewProj = gl_.glGetUniformLocation(depthProgram_.id, "uViewProj");
   gl_.glGenBuffers(1, &instanceVbo_);
   // Every mesh in each of its cuts, finest first.
   std::vector<std::pair<std::string, int>> cuts;
@@ -232,6 +242,7 @@ bool SceneRenderer::init(const RendererOptions& options, std::string& error) {
     m.details = detail == 0 ? meshDetails(name) : 0;
     m.boundsMin = data.boundsMin;
     m.boundsMax = data.boundsMax;
+    m.lowestUpFace = lowestUpFace(data);
     m.count = static_cast<GLsizei>(indexed.indices.size());
     gl_.glGenVertexArrays(1, &m.vao);
     gl_.glGenBuffers(1, &m.vbo);
@@ -291,6 +302,7 @@ bool SceneRenderer::prepare(const eng::World& world, int drawableWidth, int draw
   f.instances.clear();
   f.runs.clear();
   f.floorRuns = f.batchBeforeFloors = f.batchBeforeSticks = 0;
+  f.floorsHide = true;
   f.time = 0;
   const eng::IDevice& device = *world.services().device;
   deviceW_ = static_cast<float>(std::max(1, device.screenWidth()));
@@ -323,6 +335,7 @@ bool SceneRenderer::prepare(const eng::World& world, int drawableWidth, int draw
     q.v0 = 1;
     q.v1 = 0;  // the texture's rows run from the bottom, as the framebuffer's do
     batch_.add(q);
+    batch_.flush();  // run 0, alone: it may show the floors' shadows too
   }
 
   // One walk over the world: mesh instances and shadows per pass, particles, canvases.
@@ -338,6 +351,8 @@ bool SceneRenderer::prepare(const eng::World& world, int drawableWidth, int draw
   const float unit = pr.unit();
   const float screenUnit = unit * static_cast<float>(viewport_.height) / deviceH_;  // pixels
   bool timed = false;
+  // The floors' highest point and the lowest point of the sticks' pass that faces the camera.
+  float floorTop = -INFINITY, sticksLow = INFINITY;
   for (auto& op : world.objects()) {
     const eng::Object& o = *op;
     if (!drawable(o)) continue;
@@ -432,8 +447,21 @@ bool SceneRenderer::prepare(const eng::World& world, int drawableWidth, int draw
       if (list.empty()) order[floor].push_back(key);
       list.insert(list.end(), inst, inst + kInstanceFloats);
       ++stats_.meshes;
+      if (floor) {
+        floorTop = std::max(floorTop, p.y + std::max(a.y * m.boundsMin.x, a.y * m.boundsMax.x) +
+                                          std::max(b.y * m.boundsMin.y, b.y * m.boundsMax.y) +
+                                          std::max(cz.y * m.boundsMin.z, cz.y * m.boundsMax.z));
+      } else if (opaque && s.x > 0 && s.y > 0 && s.z > 0 && rot.c1.y > 0 &&
+                 std::fabs(rot.c1.x) <= 1e-6f && std::fabs(rot.c1.z) <= 1e-6f) {
+        // Culled and upright: only faces turned upwards in the mesh are drawn.
+        sticksLow = std::min(
+            sticksLow, p.y + s.y * rot.c1.y * meshes_[static_cast<std::size_t>(mi)].lowestUpFace);
+      } else {
+        sticksLow = -INFINITY;
+      }
     }
   }
+  f.floorsHide = sticksLow < floorTop;
   // The floor pass, then the sticks' pass: each mesh's instances in one run.
   for (int floor : {1, 0}) {
     for (int key : order[floor]) {
@@ -509,16 +537,34 @@ bool SceneRenderer::prepare(const eng::World& world, int drawableWidth, int draw
   return !(f == last_) || !batch_.sameAsLast();
 }
 
-void SceneRenderer::drawBackdrop() {
+std::vector<float> SceneRenderer::floorLayer() const {
+  const Frame& f = frame_;
+  std::vector<float> key;
+  if (!f.camera || (f.floorRuns == 0 && f.batchBeforeFloors <= 1)) return key;
+  key.assign(f.viewProj, f.viewProj + 16);
+  for (int i = 0; i < f.floorRuns; ++i) {
+    const MeshRun& r = f.runs[static_cast<std::size_t>(i)];
+    key.insert(key.end(), {static_cast<float>(r.mesh), static_cast<float>(r.count),
+                           r.opaque ? 1.0f : 0.0f, r.cull ? 1.0f : 0.0f});
+    const auto first = f.instances.begin() + static_cast<std::ptrdiff_t>(r.first) * kInstanceFloats;
+    key.insert(key.end(), first, first + static_cast<std::ptrdiff_t>(r.count) * kInstanceFloats);
+  }
+  batch_.describeRuns(1, f.batchBeforeFloors, key);
+  return key;
+}
+
+bool SceneRenderer::drawBackdrop(bool withFloors) {
   const Frame& f = frame_;
   Backdrop& b = backdrop_;
   const int w = f.viewport.width, h = f.viewport.height;
   if (b.width == w && b.height == h && b.colour == f.background && b.deviceW == deviceW_ &&
-      b.deviceH == deviceH_)
-    return;
-  // The background colour and its glow, drawn once for this size and colour.
+      b.deviceH == deviceH_ && b.floors == withFloors && (!withFloors || b.floorKey == floorKey_))
+    return withFloors;
+  // The background colour and its glow, drawn once for this size and colour; with the floors'
+  // shadows and the floors on it while they keep still.
   gl_.glBindTexture(GL_TEXTURE_2D, b.texture);
-  gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  if (b.width != w || b.height != h)
+    gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -534,15 +580,25 @@ void SceneRenderer::drawBackdrop() {
   batch_.drawNow({backdropGlow(deviceW_, deviceH_)}, deviceW_, deviceH_,
                  deviceH_ / static_cast<float>(h));
   ++stats_.drawCalls;
+  if (withFloors) {
+    // No depth buffer here: the floor pass's tiles lie side by side and its markers above
+    // them in the order they are drawn, so no fragment of it hides another.
+    batch_.draw(1, f.batchBeforeFloors);
+    drawMeshRuns(0, f.floorRuns, false);
+    gl_.glDisable(GL_DEPTH_TEST);
+    b.floorKey = floorKey_;
+  }
   gl_.glBindFramebuffer(GL_FRAMEBUFFER, 0);
   b.width = w;
   b.height = h;
   b.colour = bg;
   b.deviceW = deviceW_;
   b.deviceH = deviceH_;
+  b.floors = withFloors;
+  return withFloors;
 }
 
-void SceneRenderer::drawMeshRuns(int from, int to) {
+void SceneRenderer::drawMeshRuns(int from, int to, bool depthOnly) {
   if (from >= to) return;
   const Frame& f = frame_;
   gl_.glEnable(GL_DEPTH_TEST);
@@ -557,6 +613,12 @@ void SceneRenderer::drawMeshRuns(int from, int to) {
     gl_.glUniform1f(p.uTime, f.time);
   }
   int style = -1;
+  if (depthOnly) {
+    gl_.glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    gl_.glUseProgram(depthProgram_.id);
+    gl_.glUniformMatrix4fv(depthProgram_.uViewProj, 1, GL_FALSE, f.viewProj);
+    style = kStyleCount;  // no style's shader is wanted
+  }
   gl_.glCullFace(GL_BACK);
   gl_.glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
   const GLsizei stride = kInstanceFloats * sizeof(float);
@@ -565,7 +627,7 @@ void SceneRenderer::drawMeshRuns(int from, int to) {
   for (int i = from; i < to; ++i) {
     const MeshRun& run = f.runs[static_cast<std::size_t>(i)];
     const GpuMesh& m = meshes_[static_cast<std::size_t>(run.mesh)];
-    if (m.style != style) {
+    if (!depthOnly && m.style != style) {
       style = m.style;
       gl_.glUseProgram(programs_[static_cast<std::size_t>(style)].id);
     }
@@ -590,6 +652,7 @@ void SceneRenderer::drawMeshRuns(int from, int to) {
   gl_.glBindVertexArray(0);
   gl_.glDisable(GL_CULL_FACE);
   gl_.glEnable(GL_BLEND);
+  if (depthOnly) gl_.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
 void SceneRenderer::submit() {
@@ -604,16 +667,21 @@ void SceneRenderer::submit() {
   gl_.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   const Letterbox& vp = f.viewport;
   if (vp.width <= 0 || vp.height <= 0) return;
-  drawBackdrop();
-  gl_.glEnable(GL_SCISSOR_TEST);
-  gl_.glScissor(vp.x, vp.y, vp.width, vp.height);
-  gl_.glViewport(vp.x, vp.y, vp.width, vp.height);
   gl_.glDisable(GL_CULL_FACE);
   if (!f.instances.empty()) {
     gl_.glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     gl_.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.instances.size() * sizeof(float)),
                      f.instances.data(), GL_STREAM_DRAW);
   }
+  // Floors that looked the same in the frame before are likely to keep still: the backdrop
+  // takes them, and they are drawn again only into the depth buffer, which the sticks are
+  // tested against. Floors that change every frame are drawn every frame as they are.
+  std::swap(floorKey_, lastFloorKey_);
+  floorKey_ = floorLayer();
+  const bool layered = drawBackdrop(!floorKey_.empty() && floorKey_ == lastFloorKey_);
+  gl_.glEnable(GL_SCISSOR_TEST);
+  gl_.glScissor(vp.x, vp.y, vp.width, vp.height);
+  gl_.glViewport(vp.x, vp.y, vp.width, vp.height);
   const int runs = static_cast<int>(f.runs.size());
   // Each part of the frame is handed to the driver as soon as it is recorded. A software
   // rasteriser that bins everything it is given until a flush (Mesa's llvmpipe) then never
@@ -621,14 +689,17 @@ void SceneRenderer::submit() {
   // 2 MiB less at the window's peak there, and its threads start drawing earlier. Elsewhere a
   // flush is a cheap hand-over of queued work.
   gl_.glDisable(GL_DEPTH_TEST);
-  batch_.draw(0, f.batchBeforeFloors);
+  batch_.draw(0, layered ? 1 : f.batchBeforeFloors);
   gl_.glFlush();
-  drawMeshRuns(0, f.floorRuns);
+  // Under the backdrop's floors, their depth is wanted only if it can hide something.
+  if (!layered || f.floorsHide) drawMeshRuns(0, f.floorRuns, layered);
   gl_.glFlush();
+  stats_.floorsBaked = layered;
+  stats_.floorDepth = layered && f.floorsHide && f.floorRuns > 0;
   gl_.glDisable(GL_DEPTH_TEST);
   batch_.draw(f.batchBeforeFloors, f.batchBeforeSticks);
   gl_.glFlush();
-  drawMeshRuns(f.floorRuns, runs);
+  drawMeshRuns(f.floorRuns, runs, false);
   gl_.glFlush();
   gl_.glDisable(GL_DEPTH_TEST);
   batch_.draw(f.batchBeforeSticks, batch_.runCount());

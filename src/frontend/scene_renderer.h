@@ -30,6 +30,8 @@ struct RenderStats {
   int toggles = 0;
   int drawCalls = 0;  // GL draw calls of the last submitted frame, all passes
   bool camera = false;
+  bool floorsBaked = false;  // the floors were shown from the backdrop, not drawn
+  bool floorDepth = false;   // and drawn into the depth buffer alone
 };
 
 // Reads the world and never changes it. Meshes are found by the renderer's mesh name, coloured
@@ -63,6 +65,9 @@ class SceneRenderer {
     GLsizei count = 0;  // indices
     int style = 0;      // the shading every instance of the mesh takes
     int details = 1;    // cuts of the shape from here on, finest first (0 on a coarser cut)
+    // The lowest point, in the unit mesh, of a face turned upwards (to the camera, when the
+    // mesh stands upright): nothing lower shows from above.
+    float lowestUpFace = 0;
     eng::Vec3 boundsMin, boundsMax;
   };
   // The mesh shader of one style.
@@ -94,21 +99,30 @@ class SceneRenderer {
     int floorRuns = 0;                                 // runs[0, floorRuns) are the floor pass
     int batchBeforeFloors = 0, batchBeforeSticks = 0;  // shape runs drawn before each pass
     std::uint64_t textGeneration = 0;
+    // The floors' depth can hide part of the sticks' pass: something there is translucent,
+    // tilted, or has a face turned to the camera below the floors' top.
+    bool floorsHide = true;
     bool operator==(const Frame&) const;
   };
-  // The background glow drawn once into a texture of the viewport's size.
+  // The background glow drawn once into a texture of the viewport's size, and on it the floor
+  // pass with its shadows while that keeps still.
   struct Backdrop {
     GLuint texture = 0, framebuffer = 0;
     int width = 0, height = 0;
     eng::Color colour;
     float deviceW = 0, deviceH = 0;
+    bool floors = false;          // the floors are on it
+    std::vector<float> floorKey;  // the floorLayer() they were drawn from
   };
   explicit SceneRenderer(Gl& gl) : gl_(gl) {}
   bool init(const RendererOptions& options, std::string& error);
   int meshIndex(const std::string& name) const;
   void collectInterface(const eng::World& world, const std::vector<const eng::Object*>& canvases);
-  void drawBackdrop();
-  void drawMeshRuns(int from, int to);
+  // What the floor pass and its shadows draw this frame, for comparing; empty without them.
+  std::vector<float> floorLayer() const;
+  // Brings the backdrop up to date, with the floors on it or not; true when they are.
+  bool drawBackdrop(bool withFloors);
+  void drawMeshRuns(int from, int to, bool depthOnly);
 
   Gl& gl_;
   std::array<MeshProgram, 4> programs_{};  // by style
@@ -124,6 +138,8 @@ class SceneRenderer {
   Frame frame_, last_;
   bool submitted_ = true;  // the prepared frame has been drawn (or there is none)
   Backdrop backdrop_;
+  std::vector<float> floorKey_, lastFloorKey_;  // floorLayer() of this frame and the one before
+  MeshProgram depthProgram_;
 };
 
 }  // namespace fe

@@ -259,6 +259,63 @@ TEST(Render, AFullBoardTakesAHandfulOfDrawCallsAndAnUnchangedOneNone) {
   }
 }
 
+TEST(Render, FloorsThatKeepStillComeFromTheBackdropAndLookTheSame) {
+  // Floors that changed since the frame before are drawn; floors that kept still are shown
+  // from the backdrop, and drawn into the depth buffer too where they could hide a stick.
+  struct Case {
+    const char* what;
+    std::function<void(fe::DemoScene&)> change;
+    bool depth;
+  };
+  const std::vector<Case> cases = {
+      {"sticks lying on their floors", [](fe::DemoScene&) {}, false},
+      {"a stick sunk into its floor",
+       [](fe::DemoScene& d) {
+         auto* o = d.horizontalStick;
+         o->localPosition = o->localPosition + eng::Vec3{0, -0.12f, 0};
+       },
+       true},
+      {"a see-through stick", [](fe::DemoScene& d) { d.front->color.a = 0.5f; }, true},
+      {"a tilted stick",
+       [](fe::DemoScene& d) {
+         auto* o = d.verticalStick;
+         o->localEuler = o->localEuler + eng::Vec3{25, 0, 0};
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scene s(true);
+    c.change(s.demo);
+    // A frame whose floors differ from the next one's: that one draws them.
+    eng::Object* tile = nullptr;
+    for (auto& o : s.world->objects())
+      if (auto* r = o->getComponent<eng::Renderer>(); r && r->mesh == "floor") tile = o.get();
+    ASSERT_NE(tile, nullptr);
+    const eng::Vec3 at = tile->localPosition;
+    tile->localPosition = at + eng::Vec3{0.05f, 0, 0};
+    s.render();
+    tile->localPosition = at;
+    const fe::PixelImage drawn = s.render();
+    EXPECT_FALSE(app().renderer()->stats().floorsBaked);
+    const fe::PixelImage shown = s.render();
+    EXPECT_TRUE(app().renderer()->stats().floorsBaked);
+    EXPECT_EQ(app().renderer()->stats().floorDepth, c.depth);
+    // The same picture: blending into the backdrop's texture may round a channel of a pixel
+    // here and there by one level, never more.
+    ASSERT_EQ(drawn.rgba.size(), shown.rgba.size());
+    std::size_t differing = 0;
+    int most = 0;
+    for (std::size_t i = 0; i < drawn.rgba.size(); ++i) {
+      const int d = std::abs(drawn.rgba[i] - shown.rgba[i]);
+      differing += d != 0;
+      most = std::max(most, d);
+    }
+    EXPECT_LE(most, 1);
+    EXPECT_LE(differing, drawn.rgba.size() / 10000);
+  }
+}
+
 TEST(Render, EachShapeDrawsTheSameAloneAsAmongTheOthers) {
   // A run of one shape gets a shader made for that shape alone: its pixels must be the ones the
   // shader for every shape draws.
