@@ -74,6 +74,7 @@ namespace fe {
   X(glReadPixels, PFNGLREADPIXELSPROC)                           \
   X(glReadBuffer, PFNGLREADBUFFERPROC)                           \
   X(glFinish, PFNGLFINISHPROC)                                   \
+  X(glFlush, PFNGLFLUSHPROC)                                     \
   X(glFenceSync, PFNGLFENCESYNCPROC)                             \
   X(glClientWaitSync, PFNGLCLIENTWAITSYNCPROC)                   \
   X(glDeleteSync, PFNGLDELETESYNCPROC)

@@ -40,18 +40,28 @@ TextCache::~TextCache() {
   for (auto& [key, e] : strings_)
     if (e.own && e.tex.texture) gl_.glDeleteTextures(1, &e.tex.texture);
   if (atlas_) gl_.glDeleteTextures(1, &atlas_);
-  for (auto& [key, f] : fonts_)
-    if (f) TTF_CloseFont(f);
+  for (Face& f : faces_)
+    if (f.font) TTF_CloseFont(f.font);
   if (ttfStarted_) TTF_Quit();
 }
 
 _TTF_Font* TextCache::font(int pixelSize, bool bold) {
-  auto key = std::make_pair(pixelSize, bold);
-  auto it = fonts_.find(key);
-  if (it != fonts_.end()) return it->second;
-  TTF_Font* f = TTF_OpenFont((bold ? boldPath_ : regularPath_).c_str(), pixelSize);
-  fonts_[key] = f;  // a failure is remembered too, so it is not retried every frame
-  return f;
+  Face& f = faces_[bold || regularPath_ == boldPath_ ? 1 : 0];
+  if (!f.opened) {
+    f.opened = true;
+    f.font = TTF_OpenFont((bold ? boldPath_ : regularPath_).c_str(), pixelSize);
+    f.size = f.font ? pixelSize : 0;
+    return f.font;
+  }
+  if (!f.font) return nullptr;
+  if (f.size != pixelSize) {
+    if (TTF_SetFontSize(f.font, pixelSize) != 0) {
+      f.size = 0;
+      return nullptr;
+    }
+    f.size = pixelSize;
+  }
+  return f.font;
 }
 
 TextTexture TextCache::get(const std::string& text, int pixelSize, bool bold) {

@@ -53,6 +53,9 @@ class TextCache {
   int atlasSize() const { return atlasSize_; }
 
  private:
+  // The bold or the regular face at a pixel size: one open font per file, set to the size
+  // asked for (a font per size would keep a face and a glyph cache for each of them, while the
+  // strings drawn are cached here anyway).
   _TTF_Font* font(int pixelSize, bool bold);
   struct Entry {
     TextTexture tex;
@@ -68,7 +71,12 @@ class TextCache {
   Gl& gl_;
   std::string boldPath_, regularPath_;
   bool ttfStarted_ = false;
-  std::map<std::pair<int, bool>, _TTF_Font*> fonts_;
+  struct Face {
+    _TTF_Font* font = nullptr;
+    bool opened = false;  // tried: a failure is remembered, so it is not retried every frame
+    int size = 0;         // the pixel size it is set to, 0 when unknown
+  };
+  Face faces_[2];  // [bold]; the regular face is the bold one when both are the same file
   std::map<std::tuple<std::string, int, bool>, Entry> strings_;
   std::int64_t frame_ = 0;
   GLuint atlas_ = 0;

@@ -459,6 +459,25 @@ TEST(Render, StringsShareOneAtlasAndAStringWithoutRoomGetsItsOwnTexture) {
   EXPECT_EQ(again.texture, small.texture);
 }
 
+// One open font per file serves every size: each string comes out at the size it asked for,
+// whatever was rendered before it, and bold and regular stay apart.
+TEST(Render, StringsTakeTheirOwnSizeAndWeightWhateverWasRenderedBefore) {
+  std::string bold = fe::findFontPath("", true), regular = fe::findFontPath("", false);
+  if (bold.empty() || regular.empty() || bold == regular) GTEST_SKIP() << "no bold and regular";
+  fe::TextCache text(app().platform()->gl(), bold, regular);
+  text.beginFrame();
+  fe::TextTexture small = text.get("Ag", 17), large = text.get("Ag", 40);
+  fe::TextTexture smallAgain = text.get("gA", 17), largeAgain = text.get("gA", 40);
+  ASSERT_GT(small.height, 0);
+  EXPECT_GT(large.height, 2 * small.height);
+  EXPECT_EQ(smallAgain.height, small.height);
+  EXPECT_EQ(largeAgain.height, large.height);
+  fe::TextTexture heavy = text.get("WWWW", 30, true), light = text.get("WWWW", 30, false);
+  fe::TextTexture heavyAgain = text.get("WWWWW", 30, true);
+  EXPECT_GT(heavy.width, light.width);
+  EXPECT_GT(heavyAgain.width, heavy.width);
+  EXPECT_EQ(heavyAgain.height, heavy.height);
+}
 // With MATCHFIRE_PREVIEW_PNG=FILE, writes the full demo scene for a look at the renderer.
 TEST(Render, Preview) {
   const char* out = std::getenv("MATCHFIRE_PREVIEW_PNG");
