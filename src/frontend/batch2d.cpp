@@ -121,12 +121,14 @@ std::string fragmentFor(unsigned shapes) {
 
 }  // namespace
 
-bool Batch2D::init(Gl& gl, std::string& error) {
+bool Batch2D::init(Gl& gl, std::string& error, const Batch2D* shareShaders) {
   gl_ = &gl;
+  programs_ = shareShaders && shareShaders->programs_ ? shareShaders->programs_
+                                                      : std::make_shared<Programs>();
   // The shader for every shape is built now, so a driver that refuses it fails here; the
   // others are made from the same code when a run first needs them.
   if (!program(kAllShapes).id) {
-    error = programError_;
+    error = programs_->error;
     return false;
   }
   gl.glGenVertexArrays(1, &vao_);
@@ -153,12 +155,15 @@ bool Batch2D::init(Gl& gl, std::string& error) {
 
 void Batch2D::destroy() {
   if (!gl_) return;
-  // A set whose own shader failed shares the one for every shape: each id is deleted once.
-  const GLuint all = programs_[kAllShapes].id;
-  for (std::size_t i = 0; i < programs_.size(); ++i)
-    if (programs_[i].id && (programs_[i].id != all || i == kAllShapes))
-      gl_->glDeleteProgram(programs_[i].id);
-  programs_ = {};
+  // A set whose own shader failed shares the one for every shape: each id is deleted once,
+  // by the last batch using them.
+  if (programs_ && programs_.use_count() == 1) {
+    const auto& set = programs_->set;
+    const GLuint all = set[kAllShapes].id;
+    for (std::size_t i = 0; i < set.size(); ++i)
+      if (set[i].id && (set[i].id != all || i == kAllShapes)) gl_->glDeleteProgram(set[i].id);
+  }
+  programs_.reset();
   current_ = nullptr;
   if (vbo_) gl_->glDeleteBuffers(1, &vbo_);
   if (vao_) gl_->glDeleteVertexArrays(1, &vao_);
@@ -170,13 +175,13 @@ void Batch2D::destroy() {
 const Batch2D::Program& Batch2D::program(unsigned shapes) {
   shapes &= kAllShapes;
   if (!shapes) shapes = kAllShapes;
-  Program& p = programs_[shapes];
+  Program& p = programs_->set[shapes];
   if (p.id) return p;
   Gl& gl = *gl_;
-  p.id = buildProgram(gl, kVertex, fragmentFor(shapes).c_str(), programError_);
+  p.id = buildProgram(gl, kVertex, fragmentFor(shapes).c_str(), programs_->error);
   if (!p.id) {
     // The shader for every shape draws the same picture; init() has built it.
-    if (shapes != kAllShapes) p = programs_[kAllShapes];
+    if (shapes != kAllShapes) p = programs_->set[kAllShapes];
     return p;
   }
   p.uScreen = gl.glGetUniformLocation(p.id, "uScreen");
@@ -201,6 +206,9 @@ void Batch2D::begin(float deviceWidth, float deviceHeight, float pixelSize) {
   texture_ = 0;
   shapes_ = 0;
   quads_ = draws_ = 0;
+  keeping_ = false;
+  ground_.clear();
+  lower_ = nullptr;
 }
 
 bool Batch2D::sameAsLast() const {
@@ -225,7 +233,38 @@ void Batch2D::setBlend(Blend b) {
   blend_ = b;
 }
 
+void Batch2D::keepGround(std::vector<Box> ground) {
+  keeping_ = true;
+  ground_ = std::move(ground);
+}
+
+void Batch2D::liftInto(Batch2D* lower) {
+  lower_ = lower;
+}
+
+Batch2D::Box Batch2D::boxOf(const Quad2D& q, float px) {
+  // The quad's corners as append() places them, and a pixel more for the rasteriser's rounding.
+  float margin = q.soft + 2 * px;
+  float ex = q.half.x + margin, ey = q.half.y + margin;
+  if (q.shape == Shape::Texture) ex = q.half.x, ey = q.half.y;
+  float s = std::fabs(std::sin(q.angle * eng::kDegToRad)),
+        c = std::fabs(std::cos(q.angle * eng::kDegToRad));
+  float hx = ex * c + ey * s + px, hy = ex * s + ey * c + px;
+  return {q.center.x - hx, q.center.y - hy, q.center.x + hx, q.center.y + hy};
+}
+
 void Batch2D::add(const Quad2D& q) {
+  if (keeping_) {
+    const Box box = boxOf(q, px_);
+    bool free = lower_ != nullptr;
+    for (std::size_t i = 0; free && i < ground_.size(); ++i) free = !box.overlaps(ground_[i]);
+    if (free) {
+      lower_->setBlend(blend_);
+      lower_->add(q);
+      return;
+    }
+    ground_.push_back(box);
+  }
   if (q.shape == Shape::Texture && q.texture != texture_) {
     flush();
     texture_ = q.texture;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,11 @@ namespace fe {
 class Batch2D {
  public:
   enum class Blend { Alpha, Additive };
+  // A screen rectangle in device pixels: [x0, x1) x [y0, y1).
+  struct Box {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool overlaps(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+  };
   struct Run {
     int first = 0, count = 0;  // vertices
     unsigned texture = 0;
@@ -26,7 +32,8 @@ class Batch2D {
     bool operator==(const Run&) const = default;
   };
 
-  bool init(Gl& gl, std::string& error);
+  // With shareShaders, the shape shaders are that batch's (built once for both).
+  bool init(Gl& gl, std::string& error, const Batch2D* shareShaders = nullptr);
   void destroy();
   // Starts recording a frame over a device screen of the given size; pixelSize is the device
   // pixels per drawn pixel (for anti-aliasing widths).
@@ -44,6 +51,14 @@ class Batch2D {
   bool sameAsLast() const;
   // Appends what runs [from, to) draw (their settings and vertices) to out, for comparing.
   void describeRuns(int from, int to, std::vector<float>& out) const;
+  // Every quad added from now on keeps the ground it covers (with the given boxes): a quad
+  // added while lifting into `lower` that overlaps none of that ground goes to `lower` instead,
+  // which is drawn before this batch's quads (nothing between them shows where it lies, so the
+  // picture is the same). begin() stops both.
+  void keepGround(std::vector<Box> ground);
+  void liftInto(Batch2D* lower);
+  // The screen box a quad can touch, soft edge included.
+  static Box boxOf(const Quad2D& q, float px);
   // Draws quads at once into whatever framebuffer is bound, outside any recorded frame.
   void drawNow(const std::vector<Quad2D>& quads, float deviceWidth, float deviceHeight,
                float pixelSize);
@@ -59,10 +74,13 @@ class Batch2D {
   void beginDrawing(float width, float height, float px);
   void setState(unsigned shapes, unsigned texture, Blend blend);
   Gl* gl_ = nullptr;
-  std::array<Program, 1u << kShapeCount> programs_{};
+  struct Programs {
+    std::array<Program, 1u << kShapeCount> set{};
+    std::string error;  // why the last shader build failed
+  };
+  std::shared_ptr<Programs> programs_;
   const Program* current_ = nullptr;  // in use since beginDrawing
   float drawing_[3] = {1, 1, 1};      // screen and pixel size the drawing uses
-  std::string programError_;          // why the last shader build failed
   GLuint vao_ = 0, vbo_ = 0, white_ = 0;
   std::vector<float> verts_, lastVerts_;
   std::vector<Run> runs_, lastRuns_;
@@ -72,6 +90,9 @@ class Batch2D {
   Blend blend_ = Blend::Alpha;
   float width_ = 1, height_ = 1, px_ = 1;
   int quads_ = 0, draws_ = 0;
+  bool keeping_ = false;
+  std::vector<Box> ground_;  // covered by this batch's quads (and what lies between)
+  Batch2D* lower_ = nullptr;
   int runStart_ = 0;     // first vertex of the open run
   unsigned shapes_ = 0;  // shapes of the open run
 };

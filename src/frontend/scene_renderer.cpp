@@ -199,6 +199,7 @@ std::unique_ptr<SceneRenderer> SceneRenderer::create(Gl& gl, const RendererOptio
 
 SceneRenderer::~SceneRenderer() {
   text_.reset();
+  lifted_.destroy();
   batch_.destroy();
   for (auto& m : meshes_) {
     gl_.glDeleteBuffers(1, &m.vbo);
@@ -275,7 +276,7 @@ bool SceneRenderer::init(const RendererOptions& options, std::string& error) {
     meshes_.push_back(m);
   }
   gl_.glBindVertexArray(0);
-  if (!batch_.init(gl_, error)) return false;
+  if (!batch_.init(gl_, error) || !lifted_.init(gl_, error, &batch_)) return false;
   gl_.glGenTextures(1, &backdrop_.texture);
   gl_.glGenFramebuffers(1, &backdrop_.framebuffer);
   std::string bold = findFontPath(options.fontPath, true);
@@ -322,10 +323,11 @@ bool SceneRenderer::prepare(const eng::World& world, int drawableWidth, int draw
   }
   float pixel = viewport_.height > 0 ? deviceH_ / static_cast<float>(viewport_.height) : 1;
   batch_.begin(deviceW_, deviceH_, pixel);
+  lifted_.begin(deviceW_, deviceH_, pixel);
   submitted_ = false;
   if (viewport_.width <= 0 || viewport_.height <= 0) {
     f.textGeneration = text_ ? text_->generation() : 0;
-    return !(f == last_) || !batch_.sameAsLast();
+    return !(f == last_) || !batch_.sameAsLast() || !lifted_.sameAsLast();
   }
   {
     // The backdrop as the first quad, covering the viewport exactly. (A framebuffer copy would
@@ -354,6 +356,7 @@ bool SceneRenderer::prepare(const eng::World& world, int drawableWidth, int draw
   const float unit = pr.unit();
   const float screenUnit = unit * static_cast<float>(viewport_.height) / deviceH_;  // pixels
   bool timed = false;
+  std::vector<Batch2D::Box> ground;  // what the meshes cover on screen
   // The floors' highest point and the lowest point of the sticks' pass that faces the camera.
   float floorTop = -INFINITY, sticksLow = INFINITY;
   for (auto& op : world.objects()) {
@@ -450,6 +453,21 @@ bool SceneRenderer::prepare(const eng::World& world, int drawableWidth, int draw
       if (list.empty()) order[floor].push_back(key);
       list.insert(list.end(), inst, inst + kInstanceFloats);
       ++stats_.meshes;
+      {
+        // The ground it covers on screen, from its box in the world.
+        eng::Vec3 lo = p, hi = p;
+        const eng::Vec3 axes[3] = {a, b, cz};
+        const float mins[3] = {m.boundsMin.x, m.boundsMin.y, m.boundsMin.z};
+        const float maxs[3] = {m.boundsMax.x, m.boundsMax.y, m.boundsMax.z};
+        for (int k = 0; k < 3; ++k) {
+          const eng::Vec3 u = axes[k] * mins[k], v = axes[k] * maxs[k];
+          lo = lo + eng::Vec3{std::min(u.x, v.x), 0, std::min(u.z, v.z)};
+          hi = hi + eng::Vec3{std::max(u.x, v.x), 0, std::max(u.z, v.z)};
+        }
+        const eng::Vec2 s0 = pr.toScreen(lo), s1 = pr.toScreen(hi);
+        const float margin = 2 * pixel;
+        ground.push_back({s0.x - margin, s0.y - margin, s1.x + margin, s1.y + margin});
+      }
       if (floor) {
         floorTop = std::max(floorTop, p.y + std::max(a.y * m.boundsMin.x, a.y * m.boundsMax.x) +
                                           std::max(b.y * m.boundsMin.y, b.y * m.boundsMax.y) +
@@ -507,6 +525,8 @@ bool SceneRenderer::prepare(const eng::World& world, int drawableWidth, int draw
     for (const Quad2D& q : shadows[1]) batch_.add(q);
     batch_.flush();
     f.batchBeforeFloors = batch_.runCount();
+    // Interface quads that nothing drawn after the floors touches can be drawn with them.
+    batch_.keepGround(std::move(ground));
     batch_.setBlend(Batch2D::Blend::Alpha);
     for (const Quad2D& q : shadows[0]) batch_.add(q);
     batch_.flush();
@@ -534,10 +554,12 @@ bool SceneRenderer::prepare(const eng::World& world, int drawableWidth, int draw
     }
     batch_.flush();
   }
+  if (cam) batch_.liftInto(&lifted_);
   collectInterface(world, canvases);
   batch_.flush();
+  lifted_.flush();
   f.textGeneration = text_ ? text_->generation() : 0;
-  return !(f == last_) || !batch_.sameAsLast();
+  return !(f == last_) || !batch_.sameAsLast() || !lifted_.sameAsLast();
 }
 
 std::vector<float> SceneRenderer::floorLayer() const {
@@ -556,13 +578,22 @@ std::vector<float> SceneRenderer::floorLayer() const {
   return key;
 }
 
-bool SceneRenderer::drawBackdrop(bool withFloors) {
+std::vector<float> SceneRenderer::liftedLayer() const {
+  std::vector<float> key;
+  if (lifted_.runCount() == 0) return key;
+  lifted_.describeRuns(0, lifted_.runCount(), key);
+  key.push_back(static_cast<float>(frame_.textGeneration));
+  return key;
+}
+
+void SceneRenderer::drawBackdrop(bool withFloors, bool withLifted) {
   const Frame& f = frame_;
   Backdrop& b = backdrop_;
   const int w = f.viewport.width, h = f.viewport.height;
   if (b.width == w && b.height == h && b.colour == f.background && b.deviceW == deviceW_ &&
-      b.deviceH == deviceH_ && b.floors == withFloors && (!withFloors || b.floorKey == floorKey_))
-    return withFloors;
+      b.deviceH == deviceH_ && b.floors == withFloors && b.lifted == withLifted &&
+      (!withFloors || b.floorKey == floorKey_) && (!withLifted || b.liftedKey == liftedKey_))
+    return;
   // The background colour and its glow, drawn once for this size and colour; with the floors'
   // shadows and the floors on it while they keep still.
   gl_.glBindTexture(GL_TEXTURE_2D, b.texture);
@@ -591,6 +622,10 @@ bool SceneRenderer::drawBackdrop(bool withFloors) {
     gl_.glDisable(GL_DEPTH_TEST);
     b.floorKey = floorKey_;
   }
+  if (withLifted) {
+    lifted_.draw(0, lifted_.runCount());
+    b.liftedKey = liftedKey_;
+  }
   gl_.glBindFramebuffer(GL_FRAMEBUFFER, 0);
   b.width = w;
   b.height = h;
@@ -598,7 +633,7 @@ bool SceneRenderer::drawBackdrop(bool withFloors) {
   b.deviceW = deviceW_;
   b.deviceH = deviceH_;
   b.floors = withFloors;
-  return withFloors;
+  b.lifted = withLifted;
 }
 
 void SceneRenderer::drawMeshRuns(int from, int to, bool depthOnly) {
@@ -681,7 +716,11 @@ void SceneRenderer::submit() {
   // tested against. Floors that change every frame are drawn every frame as they are.
   std::swap(floorKey_, lastFloorKey_);
   floorKey_ = floorLayer();
-  const bool layered = drawBackdrop(!floorKey_.empty() && floorKey_ == lastFloorKey_);
+  std::swap(liftedKey_, lastLiftedKey_);
+  liftedKey_ = liftedLayer();
+  const bool layered = !floorKey_.empty() && floorKey_ == lastFloorKey_;
+  const bool liftedLayered = layered && !liftedKey_.empty() && liftedKey_ == lastLiftedKey_;
+  drawBackdrop(layered, liftedLayered);
   gl_.glEnable(GL_SCISSOR_TEST);
   gl_.glScissor(vp.x, vp.y, vp.width, vp.height);
   gl_.glViewport(vp.x, vp.y, vp.width, vp.height);
@@ -697,6 +736,8 @@ void SceneRenderer::submit() {
   // Under the backdrop's floors, their depth is wanted only if it can hide something.
   if (!layered || f.floorsHide) drawMeshRuns(0, f.floorRuns, layered);
   gl_.glFlush();
+  gl_.glDisable(GL_DEPTH_TEST);
+  if (!liftedLayered) lifted_.draw(0, lifted_.runCount());
   stats_.floorsBaked = layered;
   stats_.floorDepth = layered && f.floorsHide && f.floorRuns > 0;
   gl_.glDisable(GL_DEPTH_TEST);
@@ -707,7 +748,7 @@ void SceneRenderer::submit() {
   gl_.glDisable(GL_DEPTH_TEST);
   batch_.draw(f.batchBeforeSticks, batch_.runCount());
   gl_.glDisable(GL_SCISSOR_TEST);
-  stats_.drawCalls += batch_.drawCalls();
+  stats_.drawCalls += batch_.drawCalls() + lifted_.drawCalls();
 }
 
 void SceneRenderer::collectInterface(const eng::World& world,

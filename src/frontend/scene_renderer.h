@@ -105,14 +105,16 @@ class SceneRenderer {
     bool operator==(const Frame&) const;
   };
   // The background glow drawn once into a texture of the viewport's size, and on it the floor
-  // pass with its shadows while that keeps still.
+  // pass with its shadows while that keeps still, and the lifted interface while that does too.
   struct Backdrop {
     GLuint texture = 0, framebuffer = 0;
     int width = 0, height = 0;
     eng::Color colour;
     float deviceW = 0, deviceH = 0;
-    bool floors = false;          // the floors are on it
-    std::vector<float> floorKey;  // the floorLayer() they were drawn from
+    bool floors = false;           // the floors are on it
+    std::vector<float> floorKey;   // the floorLayer() they were drawn from
+    bool lifted = false;           // and the lifted interface quads
+    std::vector<float> liftedKey;  // the liftedLayer() they were drawn from
   };
   explicit SceneRenderer(Gl& gl) : gl_(gl) {}
   bool init(const RendererOptions& options, std::string& error);
@@ -120,8 +122,11 @@ class SceneRenderer {
   void collectInterface(const eng::World& world, const std::vector<const eng::Object*>& canvases);
   // What the floor pass and its shadows draw this frame, for comparing; empty without them.
   std::vector<float> floorLayer() const;
-  // Brings the backdrop up to date, with the floors on it or not; true when they are.
-  bool drawBackdrop(bool withFloors);
+  // The same for the lifted interface quads.
+  std::vector<float> liftedLayer() const;
+  // Brings the backdrop up to date, with the floors on it or not, and the lifted interface
+  // quads over them or not.
+  void drawBackdrop(bool withFloors, bool withLifted);
   void drawMeshRuns(int from, int to, bool depthOnly);
 
   Gl& gl_;
@@ -131,6 +136,9 @@ class SceneRenderer {
   std::vector<GpuMesh> meshes_;
   int cube_ = 0;  // the mesh of unknown names
   Batch2D batch_;
+  // Interface quads lifted out of batch_: nothing drawn after the floors touches them, so they
+  // are drawn right after the floors (and kept in the backdrop with them).
+  Batch2D lifted_;
   std::unique_ptr<TextCache> text_;
   RenderStats stats_;
   Letterbox viewport_;
@@ -139,6 +147,7 @@ class SceneRenderer {
   bool submitted_ = true;  // the prepared frame has been drawn (or there is none)
   Backdrop backdrop_;
   std::vector<float> floorKey_, lastFloorKey_;  // floorLayer() of this frame and the one before
+  std::vector<float> liftedKey_, lastLiftedKey_;
   MeshProgram depthProgram_;
 };
 

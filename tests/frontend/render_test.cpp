@@ -301,8 +301,8 @@ TEST(Render, FloorsThatKeepStillComeFromTheBackdropAndLookTheSame) {
     const fe::PixelImage shown = s.render();
     EXPECT_TRUE(app().renderer()->stats().floorsBaked);
     EXPECT_EQ(app().renderer()->stats().floorDepth, c.depth);
-    // The same picture: blending into the backdrop's texture may round a channel of a pixel
-    // here and there by one level, never more.
+    // The same picture: blending into the backdrop's texture may round a channel of a
+    // translucent pixel by one level, never more.
     ASSERT_EQ(drawn.rgba.size(), shown.rgba.size());
     std::size_t differing = 0;
     int most = 0;
@@ -312,8 +312,50 @@ TEST(Render, FloorsThatKeepStillComeFromTheBackdropAndLookTheSame) {
       most = std::max(most, d);
     }
     EXPECT_LE(most, 1);
-    EXPECT_LE(differing, drawn.rgba.size() / 10000);
+    EXPECT_LE(differing, drawn.rgba.size() / 1000);
   }
+}
+
+TEST(Render, OnlyQuadsClearOfEverythingBeneathAreLiftedBelowIt) {
+  // Boxes of 10 x 10 device pixels at x; the ground starts with one at 0 (a mesh, say).
+  auto quad = [](float x) {
+    fe::Quad2D q;
+    q.center = {x + 5, 5};
+    q.half = {4, 4};
+    return q;
+  };
+  struct Case {
+    const char* what;
+    std::vector<float> xs;     // quads added in order
+    std::vector<bool> lifted;  // which of them go below
+  };
+  const std::vector<Case> cases = {
+      {"over the ground", {0}, {false}},
+      {"clear of everything", {40}, {true}},
+      {"over a quad kept above the ground, clear of the ground", {8, 20}, {false, false}},
+      {"over a lifted quad only", {40, 44, 0}, {true, true, false}},
+      {"clear of the kept quads, over a lifted one", {40, 8, 30}, {true, false, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fe::Batch2D upper, lower;
+    upper.begin(1080, 1920, 1);
+    lower.begin(1080, 1920, 1);
+    upper.keepGround({fe::Batch2D::boxOf(quad(0), 1)});
+    upper.liftInto(&lower);
+    for (std::size_t i = 0; i < c.xs.size(); ++i) {
+      const int before = lower.quadCount();
+      upper.add(quad(c.xs[i]));
+      EXPECT_EQ(lower.quadCount() > before, c.lifted[i]) << i;
+    }
+  }
+  // A turned quad covers its turned corners; a soft edge reaches past the shape.
+  fe::Quad2D q = quad(100);
+  q.angle = 45;
+  EXPECT_NEAR(fe::Batch2D::boxOf(q, 1).x1 - 105, (4 + 2) * std::sqrt(2.0f) + 1, 1e-3f);
+  q.angle = 0;
+  q.soft = 10;
+  EXPECT_NEAR(fe::Batch2D::boxOf(q, 1).x1 - 105, 4 + 10 + 2 + 1, 1e-3f);
 }
 
 TEST(Render, EachShapeDrawsTheSameAloneAsAmongTheOthers) {
