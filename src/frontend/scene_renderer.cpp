@@ -317,7 +317,10 @@ bool SceneRenderer::prepare(const eng::World& world, int drawableWidth, int draw
   f.background = cam ? cam->background : eng::Color{0.12f, 0.13f, 0.17f, 1};
   f.camera = cam != nullptr;
   // The last frame has been drawn: the text it used may be released now.
-  if (text_) text_->beginFrame();
+  if (text_) {
+    text_->fitAtlasTo(viewport_.height);
+    text_->beginFrame();
+  }
   float pixel = viewport_.height > 0 ? deviceH_ / static_cast<float>(viewport_.height) : 1;
   batch_.begin(deviceW_, deviceH_, pixel);
   lifted_.begin(deviceW_, deviceH_, pixel);

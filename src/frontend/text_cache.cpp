@@ -110,6 +110,7 @@ TextTexture TextCache::get(const std::string& text, int pixelSize, bool bold) {
   int x = 0, y = 0;
   if (place(w + 2, h + 2, x, y)) {
     if (!atlas_) {
+      atlasMade_ = true;
       // Texels between strings are never read: filtering stays inside a string's border.
       gl_.glGenTextures(1, &atlas_);
       gl_.glBindTexture(GL_TEXTURE_2D, atlas_);
@@ -175,6 +176,11 @@ void TextCache::clear() {
   ++generation_;
 }
 
+void TextCache::fitAtlasTo(int viewportHeight) {
+  if (atlasMade_ || viewportHeight <= 0) return;
+  atlasSize_ = viewportHeight <= kSmallViewport ? kFirstAtlasSize / 2 : kFirstAtlasSize;
+}
+
 void TextCache::beginFrame() {
   ++frame_;
   if (full_) {
@@ -185,6 +191,7 @@ void TextCache::beginFrame() {
       if (atlas_) gl_.glDeleteTextures(1, &atlas_);
       atlas_ = 0;
       atlasSize_ *= 2;
+      atlasMade_ = true;  // grown for what was drawn: no viewport takes it back
     }
     startedEmpty_ = true;
     return;

@@ -32,6 +32,8 @@ class TextCache {
  public:
   static constexpr int kFirstAtlasSize = 512;
   static constexpr int kMaxAtlasSize = 2048;  // every OpenGL ES 3.0 device takes this
+  // Text is sized to the viewport: up to this height, a screen's strings fit in half the side.
+  static constexpr int kSmallViewport = 1024;
 
   TextCache(Gl& gl, std::string boldPath, std::string regularPath);
   ~TextCache();
@@ -47,6 +49,10 @@ class TextCache {
   // and a full atlas is emptied to be packed again. Call it before the frame's first get(), and
   // only once the frame before has been drawn.
   void beginFrame();
+  // Chooses the atlas's first side for a viewport of this height, half of kFirstAtlasSize on a
+  // small one (a quarter of the memory): only before the atlas is first made, so what is packed
+  // never moves; it grows as ever when a frame's strings do not fit.
+  void fitAtlasTo(int viewportHeight);
   size_t size() const { return strings_.size(); }
   // Changes whenever a texture's content that a drawn string used may have changed.
   std::uint64_t generation() const { return generation_; }
@@ -84,6 +90,7 @@ class TextCache {
   int atlasSize_ = kFirstAtlasSize;
   bool full_ = false;         // a string found no room this frame
   bool startedEmpty_ = true;  // this frame began with nothing in the atlas
+  bool atlasMade_ = false;    // the atlas's side has been used
   std::uint64_t generation_ = 0;
 };
 

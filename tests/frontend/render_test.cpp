@@ -459,6 +459,37 @@ TEST(Render, StringsShareOneAtlasAndAStringWithoutRoomGetsItsOwnTexture) {
   EXPECT_EQ(again.texture, small.texture);
 }
 
+// The atlas's first side follows the viewport until the atlas is made; a string too wide for
+// it still grows it, and the next frame's viewport does not take that back.
+TEST(Render, TheFirstAtlasFitsTheViewportAndGrowsAsBefore) {
+  std::string font = fe::findFontPath("", true);
+  if (font.empty()) GTEST_SKIP() << "no font";
+  const int half = fe::TextCache::kFirstAtlasSize / 2;
+  for (auto [height, side] : std::vector<std::pair<int, int>>{
+           {960, half}, {fe::TextCache::kSmallViewport, half}, {1920, 2 * half}, {0, 2 * half}}) {
+    fe::TextCache text(app().platform()->gl(), font, font);
+    text.fitAtlasTo(height);
+    EXPECT_EQ(text.atlasSize(), side) << height;
+  }
+  fe::TextCache text(app().platform()->gl(), font, font);
+  text.fitAtlasTo(960);
+  text.beginFrame();
+  const std::string wide(5, 'W');  // wider than the small atlas at this size
+  fe::TextTexture w = text.get(wide, 80);
+  ASSERT_GT(w.width, half);
+  ASSERT_LT(w.width, 2 * half - 2);
+  text.fitAtlasTo(960);
+  text.beginFrame();
+  EXPECT_EQ(text.atlasSize(), 2 * half);
+  text.fitAtlasTo(960);
+  text.beginFrame();
+  EXPECT_EQ(text.atlasSize(), 2 * half);
+  fe::TextTexture again = text.get(wide, 80), small = text.get("LEVEL 1", 40);
+  EXPECT_EQ(again.texture, small.texture);
+  text.fitAtlasTo(1920);  // made already: what is packed stays where it is
+  EXPECT_EQ(text.atlasSize(), 2 * half);
+}
+
 // One open font per file serves every size: each string comes out at the size it asked for,
 // whatever was rendered before it, and bold and regular stay apart.
 TEST(Render, StringsTakeTheirOwnSizeAndWeightWhateverWasRenderedBefore) {
