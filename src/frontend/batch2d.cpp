@@ -209,6 +209,9 @@ void Batch2D::begin(float deviceWidth, float deviceHeight, float pixelSize) {
   keeping_ = false;
   ground_.clear();
   lower_ = nullptr;
+  stillOnly_ = false;
+  std::swap(arrived_, lastArrived_);
+  arrived_.clear();
 }
 
 bool Batch2D::sameAsLast() const {
@@ -240,6 +243,12 @@ void Batch2D::keepGround(std::vector<Box> ground) {
 
 void Batch2D::liftInto(Batch2D* lower) {
   lower_ = lower;
+  stillOnly_ = false;
+}
+
+void Batch2D::liftStillInto(Batch2D* lower) {
+  lower_ = lower;
+  stillOnly_ = true;
 }
 
 Batch2D::Box Batch2D::boxOf(const Quad2D& q, float px) {
@@ -257,6 +266,16 @@ void Batch2D::add(const Quad2D& q) {
   if (keeping_) {
     const Box box = boxOf(q, px_);
     bool free = lower_ != nullptr;
+    if (stillOnly_) {
+      // What the quad draws: its vertices, its texture and the blend.
+      const std::size_t at = arrived_.size();
+      append(arrived_, q, px_);
+      arrived_.push_back(static_cast<float>(q.shape == Shape::Texture ? q.texture : 0));
+      arrived_.push_back(static_cast<float>(blend_));
+      free = free && lastArrived_.size() >= arrived_.size() &&
+             std::equal(arrived_.begin() + static_cast<std::ptrdiff_t>(at), arrived_.end(),
+                        lastArrived_.begin() + static_cast<std::ptrdiff_t>(at));
+    }
     for (std::size_t i = 0; free && i < ground_.size(); ++i) free = !box.overlaps(ground_[i]);
     if (free) {
       lower_->setBlend(blend_);

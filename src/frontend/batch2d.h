@@ -57,6 +57,12 @@ class Batch2D {
   // picture is the same). begin() stops both.
   void keepGround(std::vector<Box> ground);
   void liftInto(Batch2D* lower);
+  // The same, lifting only quads that also equal the quad added at the same place (counted
+  // from keepGround) in the frame before: a layer of what kept still under what changes.
+  void liftStillInto(Batch2D* lower);
+  // True when the quads added while keeping ground equal those of the frame before, wherever
+  // they went: the picture they make is the same.
+  bool sameArrivalsAsLast() const { return arrived_ == lastArrived_; }
   // The screen box a quad can touch, soft edge included.
   static Box boxOf(const Quad2D& q, float px);
   // Draws quads at once into whatever framebuffer is bound, outside any recorded frame.
@@ -93,8 +99,10 @@ class Batch2D {
   bool keeping_ = false;
   std::vector<Box> ground_;  // covered by this batch's quads (and what lies between)
   Batch2D* lower_ = nullptr;
-  int runStart_ = 0;     // first vertex of the open run
-  unsigned shapes_ = 0;  // shapes of the open run
+  bool stillOnly_ = false;
+  std::vector<float> arrived_, lastArrived_;  // each quad added while keeping ground, in order
+  int runStart_ = 0;                          // first vertex of the open run
+  unsigned shapes_ = 0;                       // shapes of the open run
 };
 
 }  // namespace fe

@@ -199,6 +199,7 @@ std::unique_ptr<SceneRenderer> SceneRenderer::create(Gl& gl, const RendererOptio
 
 SceneRenderer::~SceneRenderer() {
   text_.reset();
+  still_.destroy();
   lifted_.destroy();
   batch_.destroy();
   for (auto& m : meshes_) {
@@ -276,7 +277,9 @@ bool SceneRenderer::init(const RendererOptions& options, std::string& error) {
     meshes_.push_back(m);
   }
   gl_.glBindVertexArray(0);
-  if (!batch_.init(gl_, error) || !lifted_.init(gl_, error, &batch_)) return false;
+  if (!batch_.init(gl_, error) || !lifted_.init(gl_, error, &batch_) ||
+      !still_.init(gl_, error, &batch_))
+    return false;
   gl_.glGenTextures(1, &backdrop_.texture);
   gl_.glGenFramebuffers(1, &backdrop_.framebuffer);
   std::string bold = findFontPath(options.fontPath, true);
@@ -324,10 +327,14 @@ bool SceneRenderer::prepare(const eng::World& world, int drawableWidth, int draw
   float pixel = viewport_.height > 0 ? deviceH_ / static_cast<float>(viewport_.height) : 1;
   batch_.begin(deviceW_, deviceH_, pixel);
   lifted_.begin(deviceW_, deviceH_, pixel);
+  still_.begin(deviceW_, deviceH_, pixel);
+  // Of the lifted quads, those that kept still since the frame before go under the others.
+  lifted_.keepGround({});
+  lifted_.liftStillInto(&still_);
   submitted_ = false;
   if (viewport_.width <= 0 || viewport_.height <= 0) {
     f.textGeneration = text_ ? text_->generation() : 0;
-    return !(f == last_) || !batch_.sameAsLast() || !lifted_.sameAsLast();
+    return !(f == last_) || !batch_.sameAsLast() || !lifted_.sameArrivalsAsLast();
   }
   {
     // The backdrop as the first quad, covering the viewport exactly. (A framebuffer copy would
@@ -558,8 +565,9 @@ bool SceneRenderer::prepare(const eng::World& world, int drawableWidth, int draw
   collectInterface(world, canvases);
   batch_.flush();
   lifted_.flush();
+  still_.flush();
   f.textGeneration = text_ ? text_->generation() : 0;
-  return !(f == last_) || !batch_.sameAsLast() || !lifted_.sameAsLast();
+  return !(f == last_) || !batch_.sameAsLast() || !lifted_.sameArrivalsAsLast();
 }
 
 std::vector<float> SceneRenderer::floorLayer() const {
@@ -580,8 +588,8 @@ std::vector<float> SceneRenderer::floorLayer() const {
 
 std::vector<float> SceneRenderer::liftedLayer() const {
   std::vector<float> key;
-  if (lifted_.runCount() == 0) return key;
-  lifted_.describeRuns(0, lifted_.runCount(), key);
+  if (still_.runCount() == 0) return key;
+  still_.describeRuns(0, still_.runCount(), key);
   key.push_back(static_cast<float>(frame_.textGeneration));
   return key;
 }
@@ -623,7 +631,7 @@ void SceneRenderer::drawBackdrop(bool withFloors, bool withLifted) {
     b.floorKey = floorKey_;
   }
   if (withLifted) {
-    lifted_.draw(0, lifted_.runCount());
+    still_.draw(0, still_.runCount());
     b.liftedKey = liftedKey_;
   }
   gl_.glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -737,7 +745,8 @@ void SceneRenderer::submit() {
   if (!layered || f.floorsHide) drawMeshRuns(0, f.floorRuns, layered);
   gl_.glFlush();
   gl_.glDisable(GL_DEPTH_TEST);
-  if (!liftedLayered) lifted_.draw(0, lifted_.runCount());
+  if (!liftedLayered) still_.draw(0, still_.runCount());
+  lifted_.draw(0, lifted_.runCount());
   stats_.floorsBaked = layered;
   stats_.floorDepth = layered && f.floorsHide && f.floorRuns > 0;
   gl_.glDisable(GL_DEPTH_TEST);
@@ -748,7 +757,7 @@ void SceneRenderer::submit() {
   gl_.glDisable(GL_DEPTH_TEST);
   batch_.draw(f.batchBeforeSticks, batch_.runCount());
   gl_.glDisable(GL_SCISSOR_TEST);
-  stats_.drawCalls += batch_.drawCalls() + lifted_.drawCalls();
+  stats_.drawCalls += batch_.drawCalls() + lifted_.drawCalls() + still_.drawCalls();
 }
 
 void SceneRenderer::collectInterface(const eng::World& world,

@@ -139,6 +139,9 @@ class SceneRenderer {
   // Interface quads lifted out of batch_: nothing drawn after the floors touches them, so they
   // are drawn right after the floors (and kept in the backdrop with them).
   Batch2D lifted_;
+  // The lifted quads that kept still since the frame before, drawn under the others (and the
+  // ones kept in the backdrop).
+  Batch2D still_;
   std::unique_ptr<TextCache> text_;
   RenderStats stats_;
   Letterbox viewport_;

@@ -349,6 +349,30 @@ TEST(Render, OnlyQuadsClearOfEverythingBeneathAreLiftedBelowIt) {
       EXPECT_EQ(lower.quadCount() > before, c.lifted[i]) << i;
     }
   }
+  // Lifting only what kept still: a quad goes below when it equals the one added at its place
+  // in the frame before and overlaps no quad kept above it.
+  {
+    fe::Batch2D upper, lower;
+    auto frame = [&](const std::vector<float>& xs) {
+      upper.begin(1080, 1920, 1);
+      lower.begin(1080, 1920, 1);
+      upper.keepGround({});
+      upper.liftStillInto(&lower);
+      std::vector<bool> lifted;
+      for (float x : xs) {
+        const int before = lower.quadCount();
+        upper.add(quad(x));
+        lifted.push_back(lower.quadCount() > before);
+      }
+      return lifted;
+    };
+    EXPECT_EQ(frame({0, 40, 80}), (std::vector<bool>{false, false, false}));  // all new
+    EXPECT_EQ(frame({0, 40, 80}), (std::vector<bool>{true, true, true}));
+    EXPECT_TRUE(upper.sameArrivalsAsLast());
+    // The second moved; the third lies over where it went, the first does not.
+    EXPECT_EQ(frame({0, 76, 80}), (std::vector<bool>{true, false, false}));
+    EXPECT_FALSE(upper.sameArrivalsAsLast());
+  }
   // A turned quad covers its turned corners; a soft edge reaches past the shape.
   fe::Quad2D q = quad(100);
   q.angle = 45;
