@@ -105,6 +105,13 @@ const char* const kShapeCode[kShapeCount] = {
 
 constexpr unsigned kAllShapes = (1u << kShapeCount) - 1;
 
+constexpr unsigned bitOf(Shape s) {
+  return 1u << static_cast<int>(s);
+}
+// Shapes whose code is a handful of arithmetic steps, with no texture read and no exp or atan.
+constexpr unsigned kCheapShapes = bitOf(Shape::RoundRect) | bitOf(Shape::Ellipse) |
+                                  bitOf(Shape::Star) | bitOf(Shape::Ring) | bitOf(Shape::Arc);
+
 std::string fragmentFor(unsigned shapes) {
   std::string s = kFragmentHead;
   const bool one = (shapes & (shapes - 1)) == 0;
@@ -175,6 +182,10 @@ void Batch2D::destroy() {
 const Batch2D::Program& Batch2D::program(unsigned shapes) {
   shapes &= kAllShapes;
   if (!shapes) shapes = kAllShapes;
+  // A run of several shapes takes the cheap ones along with its own: the interface's mixes
+  // then share a shader or two instead of one each, and every shader the driver has compiled
+  // stays in memory (on llvmpipe about half a MiB each), for a few more arithmetic steps a pixel.
+  if ((shapes & (shapes - 1)) != 0) shapes |= kCheapShapes;
   Program& p = programs_->set[shapes];
   if (p.id) return p;
   Gl& gl = *gl_;
@@ -289,7 +300,7 @@ void Batch2D::add(const Quad2D& q) {
     texture_ = q.texture;
   }
   ++quads_;
-  shapes_ |= 1u << static_cast<int>(q.shape);
+  shapes_ |= bitOf(q.shape);
   append(verts_, q, px_);
 }
 
@@ -394,7 +405,7 @@ void Batch2D::drawNow(const std::vector<Quad2D>& quads, float deviceWidth, float
   unsigned shapes = 0;
   for (const Quad2D& q : quads) {
     append(v, q, px);
-    shapes |= 1u << static_cast<int>(q.shape);
+    shapes |= bitOf(q.shape);
   }
   beginDrawing(deviceWidth, deviceHeight, px);
   setState(shapes, 0, Blend::Alpha);

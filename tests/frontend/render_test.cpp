@@ -419,6 +419,10 @@ TEST(Render, EachShapeDrawsTheSameAloneAsAmongTheOthers) {
   std::vector<std::vector<fe::Quad2D>> alone;
   for (const fe::Quad2D& q : quads) alone.push_back({q});
   const fe::PixelImage apart = drawn(alone);
+  // Runs of two shapes each: a mix's shader (with the cheap shapes taken along) draws them so too.
+  std::vector<std::vector<fe::Quad2D>> pairs;
+  for (std::size_t i = 0; i + 1 < quads.size(); i += 2) pairs.push_back({quads[i], quads[i + 1]});
+  const fe::PixelImage paired = drawn(pairs);
   batch.destroy();
   ASSERT_EQ(together.rgba.size(), apart.rgba.size());
   ASSERT_FALSE(together.rgba.empty());
@@ -434,10 +438,13 @@ TEST(Render, EachShapeDrawsTheSameAloneAsAmongTheOthers) {
         if (std::fabs(together.at(cx + dx, cy + dy).r - 0.1f) > 0.05f) ++shown;
     EXPECT_GT(shown, 0);
   }
-  std::size_t differing = 0;
-  for (std::size_t i = 0; i < together.rgba.size(); ++i)
-    if (together.rgba[i] != apart.rgba[i]) ++differing;
-  EXPECT_EQ(differing, 0u);
+  for (const fe::PixelImage* other : {&apart, &paired}) {
+    ASSERT_EQ(other->rgba.size(), together.rgba.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < together.rgba.size(); ++i)
+      if (together.rgba[i] != other->rgba[i]) ++differing;
+    EXPECT_EQ(differing, 0u) << (other == &apart ? "one shape a run" : "two shapes a run");
+  }
 }
 
 TEST(Render, StringsShareOneAtlasAndAStringWithoutRoomGetsItsOwnTexture) {
