@@ -17,6 +17,12 @@ void GridController::awake() {
     if (g) g->object().setActive(false);
 }
 
+GridBox* GridController::cellAt(int g) const {
+  return g >= 0 && g < static_cast<int>(gridBoxList.size())
+             ? gridBoxList[static_cast<std::size_t>(g)].get()
+             : nullptr;
+}
+
 void GridController::TextUpdate() {
   if (moveCountText) moveCountText->text = std::to_string(moveCount);
 }

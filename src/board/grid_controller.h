@@ -101,6 +101,8 @@ class GridController : public eng::Component {
   void start() override;
   void MissionSelect();
   void TextUpdate();
+  // The cell numbered g, or none for a number off the board.
+  GridBox* cellAt(int g) const;
   bool ControlListInside(int j);
 
   // --- burn scan (forwards to the board's BurnScan) and chain bookkeeping

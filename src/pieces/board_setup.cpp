@@ -72,8 +72,7 @@ void GridController::MissionSelect() {
 }
 
 bool GridController::ControlListInside(int j) {
-  if (j < 0 || j >= static_cast<int>(gridBoxList.size())) return false;
-  GridBox* cell = gridBoxList[static_cast<std::size_t>(j)].get();
+  GridBox* cell = cellAt(j);
   if (!cell || !cell->match) return false;
   const int c = cell->match->colorNumber;
   return std::find(colorNumberInLevel.begin(), colorNumberInLevel.end(), c) ==

@@ -29,9 +29,7 @@ eng::Routine Match::BurnMatch(int direction) {
     activeDirection = direction;
     if (gc) {
       ++gc->activeBurnedCount;
-      if (gridNumber >= 0 && gridNumber < static_cast<int>(gc->gridBoxList.size()))
-        if (GridBox* cell = gc->gridBoxList[static_cast<std::size_t>(gridNumber)].get())
-          cell->activeMatch.reset();
+      if (GridBox* cell = gc->cellAt(gridNumber)) cell->activeMatch.reset();
       gc->FakeTextUpdate(colorNumber);
     }
     burn = true;
@@ -109,9 +107,7 @@ void Match::Removed() {
   GridController* gc = Board();
   if (gc) {
     gc->EndBurn();
-    if (gridNumber >= 0 && gridNumber < static_cast<int>(gc->gridBoxList.size()))
-      if (GridBox* cell = gc->gridBoxList[static_cast<std::size_t>(gridNumber)].get())
-        cell->isFull = false;
+    if (GridBox* cell = gc->cellAt(gridNumber)) cell->isFull = false;
   }
   world().destroy(&object());
 }

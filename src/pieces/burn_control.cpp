@@ -102,8 +102,7 @@ int GridController::CountSameColorNeighbors(int targetColour, int index) {
     int r = row + d[1];
     if (c < 0 || c > 4 || r < 0 || r > 5) continue;
     int n = r * 5 + c;
-    if (n >= static_cast<int>(gridBoxList.size())) continue;
-    GridBox* cell = gridBoxList[static_cast<std::size_t>(n)].get();
+    GridBox* cell = cellAt(n);
     if (cell && cell->activeMatch && cell->activeMatch->colorNumber == targetColour) ++count;
   }
   return count;

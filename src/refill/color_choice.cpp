@@ -8,15 +8,6 @@
 
 namespace mf {
 
-namespace {
-
-GridBox* cellAt(const std::vector<eng::Ref<GridBox>>& cells, int g) {
-  return g >= 0 && g < static_cast<int>(cells.size()) ? cells[static_cast<std::size_t>(g)].get()
-                                                      : nullptr;
-}
-
-}  // namespace
-
 template <class T>
 void GridController::ShuffleList(std::vector<T>& inputList) {
   eng::Random* random = world().services().random;
@@ -30,11 +21,11 @@ void GridController::ShuffleList(std::vector<T>& inputList) {
 int GridController::ChooseColor(int gridNumber) {
   const int cellCount = static_cast<int>(gridBoxList.size());
   const int k = static_cast<int>(colorNumberInLevel.size());
-  int c = MaterialID(GetMat(cellAt(gridBoxList, gridNumber)));
+  int c = MaterialID(GetMat(cellAt(gridNumber)));
 
   const bool bottomRow = gridNumber >= cellCount - 8;
   if (!bottomRow) {
-    GridBox* below = cellAt(gridBoxList, gridNumber + 8);
+    GridBox* below = cellAt(gridNumber + 8);
     if (below && below->match) {
       const int b = below->match->colorNumber;
       eng::Random* random = world().services().random;
@@ -47,7 +38,7 @@ int GridController::ChooseColor(int gridNumber) {
         c = ChangeColor(b + 1);
     }
   } else {
-    GridBox* above = cellAt(gridBoxList, gridNumber - 8);
+    GridBox* above = cellAt(gridNumber - 8);
     if (above && above->match) {
       const int a = above->match->colorNumber;
       c = a + 1 >= k - 1 ? ChangeColor(c) : ChangeColor(a);

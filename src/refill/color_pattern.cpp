@@ -15,11 +15,6 @@ namespace {
 constexpr float kVertical[] = {90, 270, 540};
 constexpr float kHorizontal[] = {0, 180, 360};
 
-GridBox* cellAt(const std::vector<eng::Ref<GridBox>>& cells, int g) {
-  return g >= 0 && g < static_cast<int>(cells.size()) ? cells[static_cast<std::size_t>(g)].get()
-                                                      : nullptr;
-}
-
 GridBox* slotOf(const GridBox* cell, int slot) {
   if (!cell || slot < 0 || slot >= static_cast<int>(cell->neighbourGridBox.size())) return nullptr;
   return cell->neighbourGridBox[static_cast<std::size_t>(slot)].get();
@@ -45,27 +40,25 @@ bool angleIs(const GridBox* cell, float first, float second, float third) {
 bool GridController::CheckGrid(int i, const std::vector<int>& colorMatchIndex, float firstDegree,
                                float secondDegree, float thirdDegree) {
   if (colorMatchIndex.empty()) return false;
-  return angleIs(slotOf(cellAt(gridBoxList, i), colorMatchIndex[0]), firstDegree, secondDegree,
-                 thirdDegree);
+  return angleIs(slotOf(cellAt(i), colorMatchIndex[0]), firstDegree, secondDegree, thirdDegree);
 }
 
 bool GridController::CheckGrid1(int i, const std::vector<int>& colorMatchIndex, float firstDegree,
                                 float secondDegree, float thirdDegree) {
   if (colorMatchIndex.size() < 2) return false;
-  return angleIs(slotOf(cellAt(gridBoxList, i), colorMatchIndex[1]), firstDegree, secondDegree,
-                 thirdDegree);
+  return angleIs(slotOf(cellAt(i), colorMatchIndex[1]), firstDegree, secondDegree, thirdDegree);
 }
 
 bool GridController::CheckGridTwice(int i, const std::vector<int>& colorMatchIndex,
                                     float firstDegree, float secondDegree, float thirdDegree,
                                     const std::vector<int>& colorMatchIndex2) {
   if (colorMatchIndex.empty() || colorMatchIndex2.empty()) return false;
-  const GridBox* first = slotOf(cellAt(gridBoxList, i), colorMatchIndex[0]);
+  const GridBox* first = slotOf(cellAt(i), colorMatchIndex[0]);
   return angleIs(slotOf(first, colorMatchIndex2[0]), firstDegree, secondDegree, thirdDegree);
 }
 
 void GridController::CheckColor(int i, int matNumber, eng::Object* matchObject) {
-  GridBox* cell = cellAt(gridBoxList, i);
+  GridBox* cell = cellAt(i);
   if (!cell) return;
 
   enum class Turn { None, To90, To180, Random };

@@ -133,9 +133,7 @@ void Refill::AddNewMatch(GridController& board) {
 
 void Refill::DropEnd(GridController& board, Match* m) {
   std::erase_if(dropList, [m](const Drop& d) { return !d.match || d.match.get() == m; });
-  const int n = m->gridNumber;
-  if (n >= 0 && n < static_cast<int>(board.gridBoxList.size()))
-    if (GridBox* home = board.gridBoxList[static_cast<std::size_t>(n)].get()) home->activeMatch = m;
+  if (GridBox* home = board.cellAt(m->gridNumber)) home->activeMatch = m;
   m->clickOn = true;
   board.EndDown();
 }

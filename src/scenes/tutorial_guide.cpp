@@ -28,10 +28,9 @@ void TutorialCloser::update() {
   if (caption) caption->setActive(hand && hand->activeSelf());
   if (closed_) return;
   GridController* gc = GridController::instance.get();
-  if (!gc || taughtCell < 0 || taughtCell >= static_cast<int>(gc->gridBoxList.size())) return;
+  if (!gc) return;
   if (!taught_) {
-    GridBox* cell = gc->gridBoxList[static_cast<std::size_t>(taughtCell)].get();
-    if (cell) taught_ = cell->activeMatch;
+    if (GridBox* cell = gc->cellAt(taughtCell)) taught_ = cell->activeMatch;
     if (!taught_) return;
   }
   Match* m = taught_.get();
