@@ -594,13 +594,21 @@ std::vector<float> SceneRenderer::liftedLayer() const {
   return key;
 }
 
-void SceneRenderer::drawBackdrop(bool withFloors, bool withLifted) {
+std::vector<float> SceneRenderer::shadowLayer() const {
+  std::vector<float> key;
+  if (frame_.batchBeforeSticks <= frame_.batchBeforeFloors) return key;
+  batch_.describeRuns(frame_.batchBeforeFloors, frame_.batchBeforeSticks, key);
+  return key;
+}
+
+void SceneRenderer::drawBackdrop(bool withFloors, bool withLifted, bool withShadows) {
   const Frame& f = frame_;
   Backdrop& b = backdrop_;
   const int w = f.viewport.width, h = f.viewport.height;
   if (b.width == w && b.height == h && b.colour == f.background && b.deviceW == deviceW_ &&
       b.deviceH == deviceH_ && b.floors == withFloors && b.lifted == withLifted &&
-      (!withFloors || b.floorKey == floorKey_) && (!withLifted || b.liftedKey == liftedKey_))
+      b.shadows == withShadows && (!withFloors || b.floorKey == floorKey_) &&
+      (!withLifted || b.liftedKey == liftedKey_) && (!withShadows || b.shadowKey == shadowKey_))
     return;
   // The background colour and its glow, drawn once for this size and colour; with the floors'
   // shadows and the floors on it while they keep still.
@@ -634,6 +642,10 @@ void SceneRenderer::drawBackdrop(bool withFloors, bool withLifted) {
     still_.draw(0, still_.runCount());
     b.liftedKey = liftedKey_;
   }
+  if (withShadows) {
+    batch_.draw(f.batchBeforeFloors, f.batchBeforeSticks);
+    b.shadowKey = shadowKey_;
+  }
   gl_.glBindFramebuffer(GL_FRAMEBUFFER, 0);
   b.width = w;
   b.height = h;
@@ -642,6 +654,7 @@ void SceneRenderer::drawBackdrop(bool withFloors, bool withLifted) {
   b.deviceH = deviceH_;
   b.floors = withFloors;
   b.lifted = withLifted;
+  b.shadows = withShadows;
 }
 
 void SceneRenderer::drawMeshRuns(int from, int to, bool depthOnly) {
@@ -728,7 +741,16 @@ void SceneRenderer::submit() {
   liftedKey_ = liftedLayer();
   const bool layered = !floorKey_.empty() && floorKey_ == lastFloorKey_;
   const bool liftedLayered = layered && !liftedKey_.empty() && liftedKey_ == lastLiftedKey_;
-  drawBackdrop(layered, liftedLayered);
+  // The sticks' shadows are drawn after the lifted quads, which overlap no shadow, and before
+  // the sticks: once they have kept still for a while they lie on the backdrop over the
+  // floors. Not at once: during a chain some sticks move in most frames, and making the
+  // backdrop again each time they pause would cost more than drawing the shadows.
+  std::swap(shadowKey_, lastShadowKey_);
+  shadowKey_ = shadowLayer();
+  shadowStillFrames_ = shadowKey_ == lastShadowKey_ ? shadowStillFrames_ + 1 : 0;
+  const bool shadowsLayered =
+      layered && !shadowKey_.empty() && shadowStillFrames_ >= kShadowStillFrames;
+  drawBackdrop(layered, liftedLayered, shadowsLayered);
   gl_.glEnable(GL_SCISSOR_TEST);
   gl_.glScissor(vp.x, vp.y, vp.width, vp.height);
   gl_.glViewport(vp.x, vp.y, vp.width, vp.height);
@@ -749,8 +771,9 @@ void SceneRenderer::submit() {
   lifted_.draw(0, lifted_.runCount());
   stats_.floorsBaked = layered;
   stats_.floorDepth = layered && f.floorsHide && f.floorRuns > 0;
+  stats_.shadowsBaked = shadowsLayered;
   gl_.glDisable(GL_DEPTH_TEST);
-  batch_.draw(f.batchBeforeFloors, f.batchBeforeSticks);
+  if (!shadowsLayered) batch_.draw(f.batchBeforeFloors, f.batchBeforeSticks);
   gl_.glFlush();
   drawMeshRuns(f.floorRuns, runs, false);
   gl_.glFlush();

@@ -30,8 +30,9 @@ struct RenderStats {
   int toggles = 0;
   int drawCalls = 0;  // GL draw calls of the last submitted frame, all passes
   bool camera = false;
-  bool floorsBaked = false;  // the floors were shown from the backdrop, not drawn
-  bool floorDepth = false;   // and drawn into the depth buffer alone
+  bool floorsBaked = false;   // the floors were shown from the backdrop, not drawn
+  bool floorDepth = false;    // and drawn into the depth buffer alone
+  bool shadowsBaked = false;  // the sticks' shadows were shown from the backdrop too
 };
 
 // Reads the world and never changes it. Meshes are found by the renderer's mesh name, coloured
@@ -42,6 +43,8 @@ struct RenderStats {
 // prepared frame that equals the one before it needs no drawing at all.
 class SceneRenderer {
  public:
+  // Frames in a row the sticks' shadows must keep still before the backdrop takes them.
+  static constexpr int kShadowStillFrames = 30;
   static std::unique_ptr<SceneRenderer> create(Gl& gl, const RendererOptions& options,
                                                std::string& error);
   ~SceneRenderer();
@@ -115,6 +118,8 @@ class SceneRenderer {
     std::vector<float> floorKey;   // the floorLayer() they were drawn from
     bool lifted = false;           // and the lifted interface quads
     std::vector<float> liftedKey;  // the liftedLayer() they were drawn from
+    bool shadows = false;          // and the sticks' shadows
+    std::vector<float> shadowKey;  // the shadowLayer() they were drawn from
   };
   explicit SceneRenderer(Gl& gl) : gl_(gl) {}
   bool init(const RendererOptions& options, std::string& error);
@@ -122,11 +127,12 @@ class SceneRenderer {
   void collectInterface(const eng::World& world, const std::vector<const eng::Object*>& canvases);
   // What the floor pass and its shadows draw this frame, for comparing; empty without them.
   std::vector<float> floorLayer() const;
-  // The same for the lifted interface quads.
+  // The same for the lifted interface quads, and for the sticks' shadows.
   std::vector<float> liftedLayer() const;
+  std::vector<float> shadowLayer() const;
   // Brings the backdrop up to date, with the floors on it or not, and the lifted interface
-  // quads over them or not.
-  void drawBackdrop(bool withFloors, bool withLifted);
+  // quads and the sticks' shadows over them or not.
+  void drawBackdrop(bool withFloors, bool withLifted, bool withShadows);
   void drawMeshRuns(int from, int to, bool depthOnly);
 
   Gl& gl_;
@@ -151,6 +157,8 @@ class SceneRenderer {
   Backdrop backdrop_;
   std::vector<float> floorKey_, lastFloorKey_;  // floorLayer() of this frame and the one before
   std::vector<float> liftedKey_, lastLiftedKey_;
+  std::vector<float> shadowKey_, lastShadowKey_;
+  int shadowStillFrames_ = 0;  // frames in a row the sticks' shadows kept still
   MeshProgram depthProgram_;
 };
 

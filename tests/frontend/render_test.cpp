@@ -261,7 +261,8 @@ TEST(Render, AFullBoardTakesAHandfulOfDrawCallsAndAnUnchangedOneNone) {
 
 TEST(Render, FloorsThatKeepStillComeFromTheBackdropAndLookTheSame) {
   // Floors that changed since the frame before are drawn; floors that kept still are shown
-  // from the backdrop, and drawn into the depth buffer too where they could hide a stick.
+  // from the backdrop, and drawn into the depth buffer too where they could hide a stick. The
+  // sticks' shadows lie on the backdrop with them while they keep still too.
   struct Case {
     const char* what;
     std::function<void(fe::DemoScene&)> change;
@@ -298,8 +299,11 @@ TEST(Render, FloorsThatKeepStillComeFromTheBackdropAndLookTheSame) {
     tile->localPosition = at;
     const fe::PixelImage drawn = s.render();
     EXPECT_FALSE(app().renderer()->stats().floorsBaked);
+    EXPECT_FALSE(app().renderer()->stats().shadowsBaked);
+    for (int i = 1; i < fe::SceneRenderer::kShadowStillFrames; ++i) s.render();
     const fe::PixelImage shown = s.render();
     EXPECT_TRUE(app().renderer()->stats().floorsBaked);
+    EXPECT_TRUE(app().renderer()->stats().shadowsBaked);
     EXPECT_EQ(app().renderer()->stats().floorDepth, c.depth);
     // The same picture: blending into the backdrop's texture may round a channel of a
     // translucent pixel by one level, never more.
@@ -314,6 +318,30 @@ TEST(Render, FloorsThatKeepStillComeFromTheBackdropAndLookTheSame) {
     EXPECT_LE(most, 1);
     EXPECT_LE(differing, drawn.rgba.size() / 1000);
   }
+}
+
+TEST(Render, AStickThatMovesDrawsItsShadowAgainUntilItKeepsStill) {
+  Scene s(true);
+  const int still = fe::SceneRenderer::kShadowStillFrames;
+  for (int i = 0; i <= still; ++i) s.render();
+  ASSERT_TRUE(app().renderer()->stats().shadowsBaked);
+  eng::Object* stick = s.demo.horizontalStick;
+  stick->localPosition = stick->localPosition + eng::Vec3{0.3f, 0, 0.2f};
+  const fe::PixelImage moved = s.render();
+  EXPECT_TRUE(app().renderer()->stats().floorsBaked);
+  EXPECT_FALSE(app().renderer()->stats().shadowsBaked);
+  // Not taken at the first still frame, only once they kept still long enough; then the
+  // backdrop is made again with the shadow where the stick now is.
+  s.render();
+  EXPECT_FALSE(app().renderer()->stats().shadowsBaked);
+  for (int i = 2; i < still; ++i) s.render();
+  const fe::PixelImage kept = s.render();
+  EXPECT_TRUE(app().renderer()->stats().shadowsBaked);
+  ASSERT_EQ(moved.rgba.size(), kept.rgba.size());
+  int most = 0;
+  for (std::size_t i = 0; i < moved.rgba.size(); ++i)
+    most = std::max(most, std::abs(moved.rgba[i] - kept.rgba[i]));
+  EXPECT_LE(most, 1);
 }
 
 TEST(Render, OnlyQuadsClearOfEverythingBeneathAreLiftedBelowIt) {
