@@ -379,26 +379,29 @@ int runGenerate(const GenerateArgs& a) {
   return 0;
 }
 
+// The build list a command reads, given first on its command line.
+void addBuildList(CLI::App& app, std::string& out) {
+  app.add_option("build", out, "build list (default: the shipped levels/build.json)")
+      ->type_name("BUILD.json");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{"Checks, rates and generates the level files of a build.", "matchfire-levels"};
   std::string build;
-  app.add_option("build", build, "build list (default: the shipped levels/build.json)")
-      ->type_name("BUILD.json");
+  addBuildList(app, build);
   CLI::App* check = app.add_subcommand(
       "check", "check a build list, every level it names and the level table (the default)");
   std::string checkedBuild;
-  check->add_option("build", checkedBuild, "build list (default: the shipped levels/build.json)")
-      ->type_name("BUILD.json");
+  addBuildList(*check, checkedBuild);
 
   RateArgs rate;
   CLI::App* rateCmd = app.add_subcommand(
       "rate",
       "play seeded games of every level per persona on all cores; JSON lines per level "
       "and persona on stdout (or --out), the summary and a progress line on stderr");
-  rateCmd->add_option("build", rate.build, "build list (default: the shipped levels/build.json)")
-      ->type_name("BUILD.json");
+  addBuildList(*rateCmd, rate.build);
   cli::addInt(*rateCmd, "--games", rate.games, 1, 10000000, "games per level and persona (1000)");
   cli::addInt(*rateCmd, "--first-game", rate.firstGame, 0, 1000000000,
               "number of the first game, to split a rating over machines (0)");
