@@ -223,6 +223,8 @@ void Batch2D::begin(float deviceWidth, float deviceHeight, float pixelSize) {
   stillOnly_ = false;
   std::swap(arrived_, lastArrived_);
   arrived_.clear();
+  std::swap(keptFor_, lastKeptFor_);
+  keptFor_.clear();
 }
 
 bool Batch2D::sameAsLast() const {
@@ -257,9 +259,10 @@ void Batch2D::liftInto(Batch2D* lower) {
   stillOnly_ = false;
 }
 
-void Batch2D::liftStillInto(Batch2D* lower) {
+void Batch2D::liftStillInto(Batch2D* lower, int frames) {
   lower_ = lower;
   stillOnly_ = true;
+  stillFrames_ = std::max(frames, 1);
 }
 
 Batch2D::Box Batch2D::boxOf(const Quad2D& q, float px) {
@@ -278,14 +281,22 @@ void Batch2D::add(const Quad2D& q) {
     const Box box = boxOf(q, px_);
     bool free = lower_ != nullptr;
     if (stillOnly_) {
-      // What the quad draws: its vertices, its texture and the blend.
+      // What the quad draws: its vertices, its texture and what that holds, and the blend.
       const std::size_t at = arrived_.size();
       append(arrived_, q, px_);
-      arrived_.push_back(static_cast<float>(q.shape == Shape::Texture ? q.texture : 0));
+      const bool textured = q.shape == Shape::Texture;
+      arrived_.push_back(static_cast<float>(textured ? q.texture : 0));
+      // The low bits tell consecutive versions apart, exactly in a float.
+      arrived_.push_back(textured ? static_cast<float>(textureVersion_ & 0xffffffu) : 0.0f);
       arrived_.push_back(static_cast<float>(blend_));
-      free = free && lastArrived_.size() >= arrived_.size() &&
-             std::equal(arrived_.begin() + static_cast<std::ptrdiff_t>(at), arrived_.end(),
-                        lastArrived_.begin() + static_cast<std::ptrdiff_t>(at));
+      const bool same =
+          lastArrived_.size() >= arrived_.size() &&
+          std::equal(arrived_.begin() + static_cast<std::ptrdiff_t>(at), arrived_.end(),
+                     lastArrived_.begin() + static_cast<std::ptrdiff_t>(at));
+      const std::size_t n = keptFor_.size();
+      const int before = n < lastKeptFor_.size() ? lastKeptFor_[n] : 0;
+      keptFor_.push_back(same ? std::min(before, stillFrames_) + 1 : 0);
+      free = free && keptFor_.back() >= stillFrames_;
     }
     for (std::size_t i = 0; free && i < ground_.size(); ++i) free = !box.overlaps(ground_[i]);
     if (free) {

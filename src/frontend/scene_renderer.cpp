@@ -330,7 +330,8 @@ bool SceneRenderer::prepare(const eng::World& world, int drawableWidth, int draw
   still_.begin(deviceW_, deviceH_, pixel);
   // Of the lifted quads, those that kept still since the frame before go under the others.
   lifted_.keepGround({});
-  lifted_.liftStillInto(&still_);
+  lifted_.liftStillInto(&still_, kLiftedStillFrames);
+  lifted_.setTextureVersion(text_ ? text_->generation() : 0);
   submitted_ = false;
   if (viewport_.width <= 0 || viewport_.height <= 0) {
     f.textGeneration = text_ ? text_->generation() : 0;
@@ -589,8 +590,9 @@ std::vector<float> SceneRenderer::floorLayer() const {
 std::vector<float> SceneRenderer::liftedLayer() const {
   std::vector<float> key;
   if (still_.runCount() == 0) return key;
+  // A textured quad drawn under another version of the text atlas is no longer still, so
+  // the layer's own quads tell whether what it shows changed.
   still_.describeRuns(0, still_.runCount(), key);
-  key.push_back(static_cast<float>(frame_.textGeneration));
   return key;
 }
 

@@ -401,6 +401,50 @@ TEST(Render, OnlyQuadsClearOfEverythingBeneathAreLiftedBelowIt) {
     EXPECT_EQ(frame({0, 76, 80}), (std::vector<bool>{true, false, false}));
     EXPECT_FALSE(upper.sameArrivalsAsLast());
   }
+  // Lifting what kept still for three frames: a quad that changed waits that long again, and
+  // a text quad counts as changed when the texture it reads holds something new.
+  {
+    fe::Batch2D upper, lower;
+    auto frame = [&](const std::vector<float>& xs, std::uint64_t version) {
+      upper.begin(1080, 1920, 1);
+      lower.begin(1080, 1920, 1);
+      upper.keepGround({});
+      upper.liftStillInto(&lower, 3);
+      upper.setTextureVersion(version);
+      std::string lifted;
+      for (float x : xs) {
+        fe::Quad2D q = quad(x);
+        if (x >= 100) {
+          q.shape = fe::Shape::Texture;
+          q.texture = 7;
+        }
+        const int before = lower.quadCount();
+        upper.add(q);
+        lifted += lower.quadCount() > before ? 'L' : '.';
+      }
+      return lifted;
+    };
+    struct Step {
+      std::vector<float> xs;
+      std::uint64_t version;
+      const char* lifted;
+    };
+    const Step steps[] = {
+        {{0, 40, 100}, 1, "..."},
+        {{0, 40, 100}, 1, "..."},
+        {{0, 40, 100}, 1, "..."},
+        {{0, 40, 100}, 1, "LLL"},  // kept still in the three frames before
+        {{0, 44, 100}, 1, "L.L"},  // the second moved
+        {{0, 44, 100}, 1, "L.L"},
+        {{0, 44, 100}, 1, "L.L"},
+        {{0, 44, 100}, 2, "LL."},  // the texture holds something new
+        {{0, 44, 100}, 2, "LL."},
+        {{0, 44, 100}, 2, "LL."},
+        {{0, 44, 100}, 2, "LLL"},
+    };
+    for (std::size_t i = 0; i < std::size(steps); ++i)
+      EXPECT_EQ(frame(steps[i].xs, steps[i].version), steps[i].lifted) << "frame " << i;
+  }
   // A turned quad covers its turned corners; a soft edge reaches past the shape.
   fe::Quad2D q = quad(100);
   q.angle = 45;
