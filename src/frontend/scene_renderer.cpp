@@ -760,14 +760,20 @@ void SceneRenderer::submit() {
   // Each part of the frame is handed to the driver as soon as it is recorded. A software
   // rasteriser that bins everything it is given until a flush (Mesa's llvmpipe) then never
   // holds the binned floor and the binned sticks, by far the most triangles, at once: about
-  // 2 MiB less at the window's peak there, and its threads start drawing earlier. Elsewhere a
-  // flush is a cheap hand-over of queued work.
+  // 2 MiB less at the window's peak there, and its threads start drawing earlier. Each
+  // hand-over wakes every one of those threads, though, at a cost of its own: over the
+  // backdrop's floors what comes before the sticks is a few quads (and maybe the floors'
+  // depth), so there only a mesh pass is handed over. Elsewhere a flush is a cheap hand-over
+  // of queued work.
+  const bool floorPass = !layered || f.floorsHide;
   gl_.glDisable(GL_DEPTH_TEST);
   batch_.draw(0, layered ? 1 : f.batchBeforeFloors);
-  gl_.glFlush();
+  if (!layered) gl_.glFlush();
   // Under the backdrop's floors, their depth is wanted only if it can hide something.
-  if (!layered || f.floorsHide) drawMeshRuns(0, f.floorRuns, layered);
-  gl_.glFlush();
+  if (floorPass) {
+    drawMeshRuns(0, f.floorRuns, layered);
+    gl_.glFlush();
+  }
   gl_.glDisable(GL_DEPTH_TEST);
   if (!liftedLayered) still_.draw(0, still_.runCount());
   lifted_.draw(0, lifted_.runCount());
@@ -776,7 +782,7 @@ void SceneRenderer::submit() {
   stats_.shadowsBaked = shadowsLayered;
   gl_.glDisable(GL_DEPTH_TEST);
   if (!shadowsLayered) batch_.draw(f.batchBeforeFloors, f.batchBeforeSticks);
-  gl_.glFlush();
+  if (!layered) gl_.glFlush();
   drawMeshRuns(f.floorRuns, runs, false);
   gl_.glFlush();
   gl_.glDisable(GL_DEPTH_TEST);
