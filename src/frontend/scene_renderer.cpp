@@ -616,7 +616,8 @@ void SceneRenderer::drawBackdrop(bool withFloors, bool withLifted, bool withShad
   // shadows and the floors on it while they keep still.
   gl_.glBindTexture(GL_TEXTURE_2D, b.texture);
   if (b.width != w || b.height != h)
-    gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    // Without alpha, as the window is: blending into it rounds exactly as into the window.
+    gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, w, h, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
   gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -624,14 +625,8 @@ void SceneRenderer::drawBackdrop(bool withFloors, bool withLifted, bool withShad
   gl_.glBindFramebuffer(GL_FRAMEBUFFER, b.framebuffer);
   gl_.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, b.texture, 0);
   gl_.glDisable(GL_SCISSOR_TEST);
-  gl_.glDisable(GL_DEPTH_TEST);
   gl_.glViewport(0, 0, w, h);
-  const eng::Color bg = f.background;
-  gl_.glClearColor(bg.r, bg.g, bg.b, 1);
-  gl_.glClear(GL_COLOR_BUFFER_BIT);
-  batch_.drawNow({backdropGlow(deviceW_, deviceH_)}, deviceW_, deviceH_,
-                 deviceH_ / static_cast<float>(h));
-  ++stats_.drawCalls;
+  drawBackground();
   if (withFloors) {
     // No depth buffer here: the floor pass's tiles lie side by side and its markers above
     // them in the order they are drawn, so no fragment of it hides another.
@@ -651,12 +646,22 @@ void SceneRenderer::drawBackdrop(bool withFloors, bool withLifted, bool withShad
   gl_.glBindFramebuffer(GL_FRAMEBUFFER, 0);
   b.width = w;
   b.height = h;
-  b.colour = bg;
+  b.colour = f.background;
   b.deviceW = deviceW_;
   b.deviceH = deviceH_;
   b.floors = withFloors;
   b.lifted = withLifted;
   b.shadows = withShadows;
+}
+
+void SceneRenderer::drawBackground() {
+  const eng::Color bg = frame_.background;
+  gl_.glDisable(GL_DEPTH_TEST);
+  gl_.glClearColor(bg.r, bg.g, bg.b, 1);
+  gl_.glClear(GL_COLOR_BUFFER_BIT);
+  batch_.drawNow({backdropGlow(deviceW_, deviceH_)}, deviceW_, deviceH_,
+                 deviceH_ / static_cast<float>(frame_.viewport.height));
+  ++stats_.drawCalls;
 }
 
 void SceneRenderer::drawMeshRuns(int from, int to, bool depthOnly) {
@@ -741,7 +746,14 @@ void SceneRenderer::submit() {
   floorKey_ = floorLayer();
   std::swap(liftedKey_, lastLiftedKey_);
   liftedKey_ = liftedLayer();
-  const bool layered = !floorKey_.empty() && floorKey_ == lastFloorKey_;
+  // The first frame drawn at a size has its background drawn into it: the backdrop's texture
+  // is made only from the second on. A window that shows one still picture (an idle board is
+  // drawn once) then never holds the texture, nor the shaders that fill and show it.
+  const bool direct = (backdrop_.width != vp.width || backdrop_.height != vp.height) &&
+                      (directW_ != vp.width || directH_ != vp.height);
+  directW_ = vp.width;
+  directH_ = vp.height;
+  const bool layered = !direct && !floorKey_.empty() && floorKey_ == lastFloorKey_;
   const bool liftedLayered = layered && !liftedKey_.empty() && liftedKey_ == lastLiftedKey_;
   // The sticks' shadows are drawn after the lifted quads, which overlap no shadow, and before
   // the sticks: once they have kept still for a while they lie on the backdrop over the
@@ -752,10 +764,12 @@ void SceneRenderer::submit() {
   shadowStillFrames_ = shadowKey_ == lastShadowKey_ ? shadowStillFrames_ + 1 : 0;
   const bool shadowsLayered =
       layered && !shadowKey_.empty() && shadowStillFrames_ >= kShadowStillFrames;
-  drawBackdrop(layered, liftedLayered, shadowsLayered);
+  if (!direct) drawBackdrop(layered, liftedLayered, shadowsLayered);
   gl_.glEnable(GL_SCISSOR_TEST);
   gl_.glScissor(vp.x, vp.y, vp.width, vp.height);
   gl_.glViewport(vp.x, vp.y, vp.width, vp.height);
+  if (direct) drawBackground();
+  stats_.backgroundDrawn = direct;
   const int runs = static_cast<int>(f.runs.size());
   // Each part of the frame is handed to the driver as soon as it is recorded. A software
   // rasteriser that bins everything it is given until a flush (Mesa's llvmpipe) then never
@@ -767,7 +781,7 @@ void SceneRenderer::submit() {
   // of queued work.
   const bool floorPass = !layered || f.floorsHide;
   gl_.glDisable(GL_DEPTH_TEST);
-  batch_.draw(0, layered ? 1 : f.batchBeforeFloors);
+  batch_.draw(direct ? 1 : 0, layered ? 1 : f.batchBeforeFloors);
   if (!layered) gl_.glFlush();
   // Under the backdrop's floors, their depth is wanted only if it can hide something.
   if (floorPass) {

@@ -30,9 +30,10 @@ struct RenderStats {
   int toggles = 0;
   int drawCalls = 0;  // GL draw calls of the last submitted frame, all passes
   bool camera = false;
-  bool floorsBaked = false;   // the floors were shown from the backdrop, not drawn
-  bool floorDepth = false;    // and drawn into the depth buffer alone
-  bool shadowsBaked = false;  // the sticks' shadows were shown from the backdrop too
+  bool floorsBaked = false;      // the floors were shown from the backdrop, not drawn
+  bool floorDepth = false;       // and drawn into the depth buffer alone
+  bool shadowsBaked = false;     // the sticks' shadows were shown from the backdrop too
+  bool backgroundDrawn = false;  // the background was drawn into the frame, not shown from it
 };
 
 // Reads the world and never changes it. Meshes are found by the renderer's mesh name, coloured
@@ -136,6 +137,8 @@ class SceneRenderer {
   // Brings the backdrop up to date, with the floors on it or not, and the lifted interface
   // quads and the sticks' shadows over them or not.
   void drawBackdrop(bool withFloors, bool withLifted, bool withShadows);
+  // The background colour and its glow over the viewport of whatever framebuffer is bound.
+  void drawBackground();
   void drawMeshRuns(int from, int to, bool depthOnly);
 
   Gl& gl_;
@@ -162,6 +165,8 @@ class SceneRenderer {
   std::vector<float> liftedKey_, lastLiftedKey_;
   std::vector<float> shadowKey_, lastShadowKey_;
   int shadowStillFrames_ = 0;  // frames in a row the sticks' shadows kept still
+  // The viewport size of the last frame that drew its background itself.
+  int directW_ = 0, directH_ = 0;
   MeshProgram depthProgram_;
 };
 

@@ -320,6 +320,26 @@ TEST(Render, FloorsThatKeepStillComeFromTheBackdropAndLookTheSame) {
   }
 }
 
+TEST(Render, TheFirstFrameAtASizeDrawsItsBackgroundAndTheNextShowsTheBackdrop) {
+  // No backdrop is made for a picture that may be drawn only once: the first frame at a
+  // viewport size draws the background itself, the frames after it show the backdrop, which
+  // looks exactly the same. A new size starts over.
+  Scene s(true);
+  fe::SceneRenderer& r = *app().renderer();
+  for (const auto& [w, h] : {std::pair{360, 640}, std::pair{300, 400}}) {
+    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+    r.draw(*s.world, w, h);
+    EXPECT_TRUE(r.stats().backgroundDrawn);
+    const fe::PixelImage first = app().readPixels();
+    r.draw(*s.world, w, h);
+    EXPECT_FALSE(r.stats().backgroundDrawn);
+    EXPECT_TRUE(r.stats().floorsBaked);
+    EXPECT_EQ(first.rgba, app().readPixels().rgba);
+    r.draw(*s.world, w, h);
+    EXPECT_FALSE(r.stats().backgroundDrawn);
+  }
+}
+
 TEST(Render, AStickThatMovesDrawsItsShadowAgainUntilItKeepsStill) {
   Scene s(true);
   const int still = fe::SceneRenderer::kShadowStillFrames;
