@@ -105,6 +105,46 @@ const char* const kShapeCode[kShapeCount] = {
 
 constexpr unsigned kAllShapes = (1u << kShapeCount) - 1;
 
+// The glow's falloff as its shader code above computes it, at rr = distance / half size.
+double glowFalloff(double rr) {
+  const double s = std::clamp((rr - 0.75) / 0.25, 0.0, 1.0);
+  return std::exp(-3.5 * rr * rr) * (1.0 - s * s * (3.0 - 2.0 * s));
+}
+
+// How far out, as a fraction of its half size, a glow of this opacity still changes an 8-bit
+// pixel: past it the glow blends in less than half a level, which rounds to nothing (with a
+// tenth to spare for the driver's own exp). 0 when the whole glow is that faint.
+float glowReach(float alpha) {
+  constexpr int kSteps = 256;
+  // The falloff at rr = i / kSteps, falling from 1 at the centre to 0 at the edge.
+  static const std::array<float, kSteps + 1> falloff = [] {
+    std::array<float, kSteps + 1> t{};
+    for (int i = 0; i <= kSteps; ++i)
+      t[static_cast<std::size_t>(i)] =
+          static_cast<float>(glowFalloff(static_cast<double>(i) / kSteps));
+    return t;
+  }();
+  constexpr float kUnseen = 0.9f * 0.5f / 255.0f;
+  if (!(alpha > kUnseen)) return 0;
+  // The first step where the glow is too faint to show; everything past it is fainter still.
+  const auto at = std::partition_point(falloff.begin(), falloff.end(),
+                                       [&](float a) { return alpha * a >= kUnseen; });
+  return static_cast<float>(at - falloff.begin()) / kSteps;
+}
+
+// Half the width and height of the geometry a quad is drawn on: a shape reaches past its edge
+// by its blur and a pixel, so soft edges are not cut; a glow only as far as it still shows.
+eng::Vec2 reachOf(const Quad2D& q, float px) {
+  if (q.shape == Shape::Texture) return q.half;
+  if (q.shape == Shape::Glow) {
+    const float r = glowReach(q.color.a);
+    // The shader's least half size, so a glow of none is not drawn larger than it shows.
+    return {r * std::max(q.half.x, 0.001f), r * std::max(q.half.y, 0.001f)};
+  }
+  const float margin = q.soft + 2 * px;
+  return {q.half.x + margin, q.half.y + margin};
+}
+
 constexpr unsigned bitOf(Shape s) {
   return 1u << static_cast<int>(s);
 }
@@ -225,6 +265,8 @@ void Batch2D::begin(float deviceWidth, float deviceHeight, float pixelSize) {
   stillOnly_ = false;
   std::swap(arrived_, lastArrived_);
   arrived_.clear();
+  std::swap(keptFor_, lastKeptFor_);
+  keptFor_.clear();
 }
 
 bool Batch2D::sameAsLast() const {
@@ -259,16 +301,16 @@ void Batch2D::liftInto(Batch2D* lower) {
   stillOnly_ = false;
 }
 
-void Batch2D::liftStillInto(Batch2D* lower) {
+void Batch2D::liftStillInto(Batch2D* lower, int frames) {
   lower_ = lower;
   stillOnly_ = true;
+  stillFrames_ = std::max(frames, 1);
 }
 
 Batch2D::Box Batch2D::boxOf(const Quad2D& q, float px) {
   // The quad's corners as append() places them, and a pixel more for the rasteriser's rounding.
-  float margin = q.soft + 2 * px;
-  float ex = q.half.x + margin, ey = q.half.y + margin;
-  if (q.shape == Shape::Texture) ex = q.half.x, ey = q.half.y;
+  const eng::Vec2 reach = reachOf(q, px);
+  const float ex = reach.x, ey = reach.y;
   float s = std::fabs(std::sin(q.angle * eng::kDegToRad)),
         c = std::fabs(std::cos(q.angle * eng::kDegToRad));
   float hx = ex * c + ey * s + px, hy = ex * s + ey * c + px;
@@ -280,14 +322,22 @@ void Batch2D::add(const Quad2D& q) {
     const Box box = boxOf(q, px_);
     bool free = lower_ != nullptr;
     if (stillOnly_) {
-      // What the quad draws: its vertices, its texture and the blend.
+      // What the quad draws: its vertices, its texture and what that holds, and the blend.
       const std::size_t at = arrived_.size();
       append(arrived_, q, px_);
-      arrived_.push_back(static_cast<float>(q.shape == Shape::Texture ? q.texture : 0));
+      const bool textured = q.shape == Shape::Texture;
+      arrived_.push_back(static_cast<float>(textured ? q.texture : 0));
+      // The low bits tell consecutive versions apart, exactly in a float.
+      arrived_.push_back(textured ? static_cast<float>(textureVersion_ & 0xffffffu) : 0.0f);
       arrived_.push_back(static_cast<float>(blend_));
-      free = free && lastArrived_.size() >= arrived_.size() &&
-             std::equal(arrived_.begin() + static_cast<std::ptrdiff_t>(at), arrived_.end(),
-                        lastArrived_.begin() + static_cast<std::ptrdiff_t>(at));
+      const bool same =
+          lastArrived_.size() >= arrived_.size() &&
+          std::equal(arrived_.begin() + static_cast<std::ptrdiff_t>(at), arrived_.end(),
+                     lastArrived_.begin() + static_cast<std::ptrdiff_t>(at));
+      const std::size_t n = keptFor_.size();
+      const int before = n < lastKeptFor_.size() ? lastKeptFor_[n] : 0;
+      keptFor_.push_back(same ? std::min(before, stillFrames_) + 1 : 0);
+      free = free && keptFor_.back() >= stillFrames_;
     }
     for (std::size_t i = 0; free && i < ground_.size(); ++i) free = !box.overlaps(ground_[i]);
     if (free) {
@@ -307,10 +357,9 @@ void Batch2D::add(const Quad2D& q) {
 }
 
 void Batch2D::append(std::vector<float>& out, const Quad2D& q, float px) {
-  // The geometry reaches past the shape by its blur and a pixel, so soft edges are not cut.
-  float margin = q.soft + 2 * px;
-  float ex = q.half.x + margin, ey = q.half.y + margin;
-  if (q.shape == Shape::Texture) ex = q.half.x, ey = q.half.y;
+  const eng::Vec2 reach = reachOf(q, px);
+  const float ex = reach.x, ey = reach.y;
+  if (ex <= 0 || ey <= 0) return;  // a glow too faint to show anywhere
   float s = std::sin(q.angle * eng::kDegToRad), c = std::cos(q.angle * eng::kDegToRad);
   const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
   float du = q.u1 - q.u0, dv = q.v1 - q.v0;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,8 +59,13 @@ class Batch2D {
   void keepGround(std::vector<Box> ground);
   void liftInto(Batch2D* lower);
   // The same, lifting only quads that also equal the quad added at the same place (counted
-  // from keepGround) in the frame before: a layer of what kept still under what changes.
-  void liftStillInto(Batch2D* lower);
+  // from keepGround) in each of the `frames` frames before: a layer of what kept still under
+  // what changes. A quad that changed waits that long before it joins the layer again, so a
+  // counter that ticks every few frames does not remake the layer each time.
+  void liftStillInto(Batch2D* lower, int frames = 1);
+  // The version of what the textures hold (a text atlas packed again is a new one): a textured
+  // quad added under another version than in the frame before has changed, whatever its place.
+  void setTextureVersion(std::uint64_t version) { textureVersion_ = version; }
   // True when the quads added while keeping ground equal those of the frame before, wherever
   // they went: the picture they make is the same.
   bool sameArrivalsAsLast() const { return arrived_ == lastArrived_; }
@@ -100,7 +106,10 @@ class Batch2D {
   std::vector<Box> ground_;  // covered by this batch's quads (and what lies between)
   Batch2D* lower_ = nullptr;
   bool stillOnly_ = false;
+  int stillFrames_ = 1;
+  std::uint64_t textureVersion_ = 0;
   std::vector<float> arrived_, lastArrived_;  // each quad added while keeping ground, in order
+  std::vector<int> keptFor_, lastKeptFor_;    // frames in a row each of them kept still
   int runStart_ = 0;                          // first vertex of the open run
   unsigned shapes_ = 0;                       // shapes of the open run
 };

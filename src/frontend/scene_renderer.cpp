@@ -330,7 +330,8 @@ bool SceneRenderer::prepare(const eng::World& world, int drawableWidth, int draw
   still_.begin(deviceW_, deviceH_, pixel);
   // Of the lifted quads, those that kept still since the frame before go under the others.
   lifted_.keepGround({});
-  lifted_.liftStillInto(&still_);
+  lifted_.liftStillInto(&still_, kLiftedStillFrames);
+  lifted_.setTextureVersion(text_ ? text_->generation() : 0);
   submitted_ = false;
   if (viewport_.width <= 0 || viewport_.height <= 0) {
     f.textGeneration = text_ ? text_->generation() : 0;
@@ -589,8 +590,9 @@ std::vector<float> SceneRenderer::floorLayer() const {
 std::vector<float> SceneRenderer::liftedLayer() const {
   std::vector<float> key;
   if (still_.runCount() == 0) return key;
+  // A textured quad drawn under another version of the text atlas is no longer still, so
+  // the layer's own quads tell whether what it shows changed.
   still_.describeRuns(0, still_.runCount(), key);
-  key.push_back(static_cast<float>(frame_.textGeneration));
   return key;
 }
 
@@ -772,14 +774,20 @@ void SceneRenderer::submit() {
   // Each part of the frame is handed to the driver as soon as it is recorded. A software
   // rasteriser that bins everything it is given until a flush (Mesa's llvmpipe) then never
   // holds the binned floor and the binned sticks, by far the most triangles, at once: about
-  // 2 MiB less at the window's peak there, and its threads start drawing earlier. Elsewhere a
-  // flush is a cheap hand-over of queued work.
+  // 2 MiB less at the window's peak there, and its threads start drawing earlier. Each
+  // hand-over wakes every one of those threads, though, at a cost of its own: over the
+  // backdrop's floors what comes before the sticks is a few quads (and maybe the floors'
+  // depth), so there only a mesh pass is handed over. Elsewhere a flush is a cheap hand-over
+  // of queued work.
+  const bool floorPass = !layered || f.floorsHide;
   gl_.glDisable(GL_DEPTH_TEST);
   batch_.draw(direct ? 1 : 0, layered ? 1 : f.batchBeforeFloors);
-  gl_.glFlush();
+  if (!layered) gl_.glFlush();
   // Under the backdrop's floors, their depth is wanted only if it can hide something.
-  if (!layered || f.floorsHide) drawMeshRuns(0, f.floorRuns, layered);
-  gl_.glFlush();
+  if (floorPass) {
+    drawMeshRuns(0, f.floorRuns, layered);
+    gl_.glFlush();
+  }
   gl_.glDisable(GL_DEPTH_TEST);
   if (!liftedLayered) still_.draw(0, still_.runCount());
   lifted_.draw(0, lifted_.runCount());
@@ -788,7 +796,7 @@ void SceneRenderer::submit() {
   stats_.shadowsBaked = shadowsLayered;
   gl_.glDisable(GL_DEPTH_TEST);
   if (!shadowsLayered) batch_.draw(f.batchBeforeFloors, f.batchBeforeSticks);
-  gl_.glFlush();
+  if (!layered) gl_.glFlush();
   drawMeshRuns(f.floorRuns, runs, false);
   gl_.glFlush();
   gl_.glDisable(GL_DEPTH_TEST);

@@ -46,6 +46,9 @@ class SceneRenderer {
  public:
   // Frames in a row the sticks' shadows must keep still before the backdrop takes them.
   static constexpr int kShadowStillFrames = 30;
+  // Frames in a row a lifted interface quad must keep still before it joins the backdrop's
+  // layer again: a goal counter ticking while a chain burns stays out of it meanwhile.
+  static constexpr int kLiftedStillFrames = 30;
   static std::unique_ptr<SceneRenderer> create(Gl& gl, const RendererOptions& options,
                                                std::string& error);
   ~SceneRenderer();

@@ -421,6 +421,50 @@ TEST(Render, OnlyQuadsClearOfEverythingBeneathAreLiftedBelowIt) {
     EXPECT_EQ(frame({0, 76, 80}), (std::vector<bool>{true, false, false}));
     EXPECT_FALSE(upper.sameArrivalsAsLast());
   }
+  // Lifting what kept still for three frames: a quad that changed waits that long again, and
+  // a text quad counts as changed when the texture it reads holds something new.
+  {
+    fe::Batch2D upper, lower;
+    auto frame = [&](const std::vector<float>& xs, std::uint64_t version) {
+      upper.begin(1080, 1920, 1);
+      lower.begin(1080, 1920, 1);
+      upper.keepGround({});
+      upper.liftStillInto(&lower, 3);
+      upper.setTextureVersion(version);
+      std::string lifted;
+      for (float x : xs) {
+        fe::Quad2D q = quad(x);
+        if (x >= 100) {
+          q.shape = fe::Shape::Texture;
+          q.texture = 7;
+        }
+        const int before = lower.quadCount();
+        upper.add(q);
+        lifted += lower.quadCount() > before ? 'L' : '.';
+      }
+      return lifted;
+    };
+    struct Step {
+      std::vector<float> xs;
+      std::uint64_t version;
+      const char* lifted;
+    };
+    const Step steps[] = {
+        {{0, 40, 100}, 1, "..."},
+        {{0, 40, 100}, 1, "..."},
+        {{0, 40, 100}, 1, "..."},
+        {{0, 40, 100}, 1, "LLL"},  // kept still in the three frames before
+        {{0, 44, 100}, 1, "L.L"},  // the second moved
+        {{0, 44, 100}, 1, "L.L"},
+        {{0, 44, 100}, 1, "L.L"},
+        {{0, 44, 100}, 2, "LL."},  // the texture holds something new
+        {{0, 44, 100}, 2, "LL."},
+        {{0, 44, 100}, 2, "LL."},
+        {{0, 44, 100}, 2, "LLL"},
+    };
+    for (std::size_t i = 0; i < std::size(steps); ++i)
+      EXPECT_EQ(frame(steps[i].xs, steps[i].version), steps[i].lifted) << "frame " << i;
+  }
   // A turned quad covers its turned corners; a soft edge reaches past the shape.
   fe::Quad2D q = quad(100);
   q.angle = 45;
@@ -493,6 +537,78 @@ TEST(Render, EachShapeDrawsTheSameAloneAsAmongTheOthers) {
       if (together.rgba[i] != other->rgba[i]) ++differing;
     EXPECT_EQ(differing, 0u) << (other == &apart ? "one shape a run" : "two shapes a run");
   }
+}
+
+TEST(Render, AGlowIsDrawnWhereverItShowsAndNoFurther) {
+  // A glow's quad is cut down to where its falloff still changes an 8-bit pixel: every pixel
+  // must be what blending the whole falloff gives, within a level, and a glow too faint to show
+  // anywhere draws nothing. Over a dark and a light ground, for strong to barely seen glows.
+  fe::Gl& gl = app().platform()->gl();
+  fe::Batch2D batch;
+  std::string err;
+  ASSERT_TRUE(batch.init(gl, err)) << err;
+  int w = 0, h = 0;
+  app().platform()->drawableSize(w, h);
+  const float alphas[] = {1.0f, 0.55f, 0.1f, 0.02f, 0.004f, 0.0015f};
+  const eng::Color grounds[] = {{0.1f, 0.2f, 0.3f, 1}, {0.92f, 0.9f, 0.85f, 1}};
+  const eng::Color colour{1.0f, 0.45f, 0.08f, 1};
+  for (const eng::Color& ground : grounds) {
+    std::vector<fe::Quad2D> glows;
+    for (std::size_t i = 0; i < std::size(alphas); ++i) {
+      fe::Quad2D q;
+      q.shape = fe::Shape::Glow;
+      q.center = {static_cast<float>(w) * (0.25f + 0.5f * static_cast<float>(i % 2)) + 0.3f,
+                  static_cast<float>(h) * (0.17f + 0.33f * static_cast<float>(i / 2)) + 0.6f};
+      q.half = {static_cast<float>(w) * 0.2f, static_cast<float>(w) * 0.25f};
+      q.color = {colour.r, colour.g, colour.b, alphas[i]};
+      glows.push_back(q);
+    }
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.glDisable(GL_SCISSOR_TEST);
+    gl.glDisable(GL_DEPTH_TEST);
+    gl.glViewport(0, 0, w, h);
+    gl.glClearColor(ground.r, ground.g, ground.b, 1);
+    gl.glClear(GL_COLOR_BUFFER_BIT);
+    batch.drawNow(glows, static_cast<float>(w), static_cast<float>(h), 1);
+    const fe::PixelImage img = app().readPixels();
+    ASSERT_EQ(img.width, w);
+    int most = 0, shown = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        // The falloff of every glow at this pixel's centre, blended in drawing order.
+        const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(h - 1 - y) + 0.5f;
+        float want[3] = {ground.r, ground.g, ground.b};
+        for (const fe::Quad2D& q : glows) {
+          const float rr = std::hypot((px - q.center.x) / q.half.x, (py - q.center.y) / q.half.y);
+          const float s = std::clamp((rr - 0.75f) / 0.25f, 0.0f, 1.0f);
+          const float a = q.color.a * std::exp(-3.5f * rr * rr) * (1 - s * s * (3 - 2 * s));
+          const float c[3] = {q.color.r, q.color.g, q.color.b};
+          for (int k = 0; k < 3; ++k) want[k] += a * (c[k] - want[k]);
+        }
+        const eng::Color got = img.at(x, y);
+        const float have[3] = {got.r, got.g, got.b};
+        const float at[3] = {ground.r, ground.g, ground.b};
+        for (int k = 0; k < 3; ++k) {
+          most = std::max(most, static_cast<int>(std::lround(std::fabs(have[k] - want[k]) * 255)));
+          shown += std::lround(have[k] * 255) != std::lround(at[k] * 255);
+        }
+      }
+    EXPECT_LE(most, 1) << ground.r;
+    EXPECT_GT(shown, 0);
+  }
+  // Glows fainter than half a level reach no pixel; fainter ones reach less far.
+  auto reach = [](float alpha) {
+    fe::Quad2D q;
+    q.shape = fe::Shape::Glow;
+    q.half = {100, 100};
+    q.color.a = alpha;
+    const fe::Batch2D::Box b = fe::Batch2D::boxOf(q, 1);
+    return b.x1 - 1;  // without the pixel for the rasteriser's rounding
+  };
+  EXPECT_LE(reach(0.5f / 255 * 0.8f), 0.0f);
+  EXPECT_LT(reach(0.02f), reach(0.5f));
+  EXPECT_LE(reach(1.0f), 100.0f);
+  batch.destroy();
 }
 
 TEST(Render, StringsShareOneAtlasAndAStringWithoutRoomGetsItsOwnTexture) {
