@@ -136,6 +136,21 @@ float glowReach(float alpha) {
   return static_cast<float>(at - falloff.begin()) / kSteps;
 }
 
+// The sine and cosine of a turn in degrees; most quads are not turned at all.
+void sinCos(float degrees, float& s, float& c) {
+  if (degrees == 0) {
+    s = 0;
+    c = 1;
+    return;
+  }
+  s = std::sin(degrees * eng::kDegToRad);
+  c = std::cos(degrees * eng::kDegToRad);
+}
+
+// Ground boxes are bounded in groups of this many in turn, so a quad clear of a group's bounds
+// skips all of them.
+constexpr std::size_t kGroundGroup = 16;
+
 // Half the width and height of the geometry a quad is drawn on: a shape reaches past its edge
 // by its blur and a pixel, so soft edges are not cut; a glow only as far as it still shows.
 eng::Vec2 reachOf(const Quad2D& q, float px) {
@@ -269,6 +284,7 @@ void Batch2D::begin(float deviceWidth, float deviceHeight, float pixelSize) {
   quads_ = draws_ = 0;
   keeping_ = false;
   ground_.clear();
+  groundGroups_.clear();
   lower_ = nullptr;
   stillOnly_ = false;
   std::swap(arrived_, lastArrived_);
@@ -301,7 +317,30 @@ void Batch2D::setBlend(Blend b) {
 
 void Batch2D::keepGround(std::vector<Box> ground) {
   keeping_ = true;
-  ground_ = std::move(ground);
+  ground_.clear();
+  groundGroups_.clear();
+  for (const Box& b : ground) addGround(b);
+}
+
+void Batch2D::addGround(const Box& b) {
+  if (ground_.size() % kGroundGroup == 0) {
+    groundGroups_.push_back(b);
+  } else {
+    Box& g = groundGroups_.back();
+    g = {std::min(g.x0, b.x0), std::min(g.y0, b.y0), std::max(g.x1, b.x1), std::max(g.y1, b.y1)};
+  }
+  ground_.push_back(b);
+}
+
+bool Batch2D::onGround(const Box& box) const {
+  // A box that overlaps one of a group overlaps the group's bounds, whatever either's shape.
+  for (std::size_t g = 0; g < groundGroups_.size(); ++g) {
+    if (!box.overlaps(groundGroups_[g])) continue;
+    const std::size_t end = std::min(ground_.size(), (g + 1) * kGroundGroup);
+    for (std::size_t i = g * kGroundGroup; i < end; ++i)
+      if (box.overlaps(ground_[i])) return true;
+  }
+  return false;
 }
 
 void Batch2D::liftInto(Batch2D* lower) {
@@ -319,8 +358,10 @@ Batch2D::Box Batch2D::boxOf(const Quad2D& q, float px) {
   // The quad's corners as append() places them, and a pixel more for the rasteriser's rounding.
   const eng::Vec2 reach = reachOf(q, px);
   const float ex = reach.x, ey = reach.y;
-  float s = std::fabs(std::sin(q.angle * eng::kDegToRad)),
-        c = std::fabs(std::cos(q.angle * eng::kDegToRad));
+  float s = 0, c = 1;
+  sinCos(q.angle, s, c);
+  s = std::fabs(s);
+  c = std::fabs(c);
   float hx = ex * c + ey * s + px, hy = ex * s + ey * c + px;
   return {q.center.x - hx, q.center.y - hy, q.center.x + hx, q.center.y + hy};
 }
@@ -347,13 +388,13 @@ void Batch2D::add(const Quad2D& q) {
       keptFor_.push_back(same ? std::min(before, stillFrames_) + 1 : 0);
       free = free && keptFor_.back() >= stillFrames_;
     }
-    for (std::size_t i = 0; free && i < ground_.size(); ++i) free = !box.overlaps(ground_[i]);
+    if (free && onGround(box)) free = false;
     if (free) {
       lower_->setBlend(blend_);
       lower_->add(q);
       return;
     }
-    ground_.push_back(box);
+    addGround(box);
   }
   if (q.shape == Shape::Texture && q.texture != texture_) {
     flush();
@@ -368,7 +409,8 @@ void Batch2D::append(std::vector<float>& out, const Quad2D& q, float px) {
   const eng::Vec2 reach = reachOf(q, px);
   const float ex = reach.x, ey = reach.y;
   if (ex <= 0 || ey <= 0) return;  // a glow too faint to show anywhere
-  float s = std::sin(q.angle * eng::kDegToRad), c = std::cos(q.angle * eng::kDegToRad);
+  float s = 0, c = 1;
+  sinCos(q.angle, s, c);
   const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
   float du = q.u1 - q.u0, dv = q.v1 - q.v0;
   auto vertex = [&](int i) {

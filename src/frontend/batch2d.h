@@ -85,6 +85,9 @@ class Batch2D {
   const Program& program(unsigned shapes);
   void beginDrawing(float width, float height, float px);
   void setState(unsigned shapes, unsigned texture, Blend blend);
+  void addGround(const Box& b);
+  // True when the box overlaps any of the ground.
+  bool onGround(const Box& box) const;
   // Makes the index list cover at least this many quads (the vertex array bound).
   void indexQuads(std::size_t quads);
   // Draws the quads of vertices [first, first + count).
@@ -108,7 +111,8 @@ class Batch2D {
   float width_ = 1, height_ = 1, px_ = 1;
   int quads_ = 0, draws_ = 0;
   bool keeping_ = false;
-  std::vector<Box> ground_;  // covered by this batch's quads (and what lies between)
+  std::vector<Box> ground_;        // covered by this batch's quads (and what lies between)
+  std::vector<Box> groundGroups_;  // the bounds of each kGroundGroup of ground_ in turn
   Batch2D* lower_ = nullptr;
   bool stillOnly_ = false;
   int stillFrames_ = 1;
