@@ -421,6 +421,28 @@ TEST(Render, OnlyQuadsClearOfEverythingBeneathAreLiftedBelowIt) {
     EXPECT_EQ(frame({0, 76, 80}), (std::vector<bool>{true, false, false}));
     EXPECT_FALSE(upper.sameArrivalsAsLast());
   }
+  // Ground of many boxes (tested a group at a time): a quad over any one of them stays, one
+  // in the gaps between them goes below, wherever in the list the box lies.
+  {
+    std::vector<fe::Batch2D::Box> ground;
+    for (int i = 0; i < 40; ++i) ground.push_back(fe::Batch2D::boxOf(quad(40.0f * i), 1));
+    struct Case {
+      float x;
+      bool lifted;
+    };
+    for (const Case c :
+         {Case{0, false}, Case{15 * 40, false}, Case{16 * 40, false}, Case{37 * 40 + 2, false},
+          Case{39 * 40, false}, Case{37 * 40 + 20, true}, Case{40 * 40 + 20, true}}) {
+      SCOPED_TRACE(c.x);
+      fe::Batch2D upper, lower;
+      upper.begin(1920, 1920, 1);
+      lower.begin(1920, 1920, 1);
+      upper.keepGround(ground);
+      upper.liftInto(&lower);
+      upper.add(quad(c.x));
+      EXPECT_EQ(lower.quadCount() == 1, c.lifted);
+    }
+  }
   // Lifting what kept still for three frames: a quad that changed waits that long again, and
   // a text quad counts as changed when the texture it reads holds something new.
   {
