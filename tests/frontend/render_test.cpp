@@ -475,8 +475,8 @@ TEST(Render, OnlyQuadsClearOfEverythingBeneathAreLiftedBelowIt) {
 }
 
 TEST(Render, EachShapeDrawsTheSameAloneAsAmongTheOthers) {
-  // A run of one shape gets a shader made for that shape alone (round rects take the cheap
-  // shapes' one): its pixels must be the ones the shader for every shape draws.
+  // A run of one shape gets a shader made for that shape alone (round rects take the mixes'
+  // one): its pixels must be the ones the shader for every shape draws.
   fe::Gl& gl = app().platform()->gl();
   fe::Batch2D batch;
   std::string err;
