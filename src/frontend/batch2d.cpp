@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -12,6 +13,9 @@ namespace fe {
 namespace {
 
 constexpr int kFloatsPerVertex = 16;
+// A quad is four corners drawn as two triangles through a shared list of indices: the vertex
+// stage runs four times a quad instead of six.
+constexpr int kCorners = 4, kIndicesPerQuad = 6;
 
 const char* kVertex = R"(
 layout(location = 0) in vec2 aPos;
@@ -180,8 +184,10 @@ bool Batch2D::init(Gl& gl, std::string& error, const Batch2D* shareShaders) {
   }
   gl.glGenVertexArrays(1, &vao_);
   gl.glGenBuffers(1, &vbo_);
+  gl.glGenBuffers(1, &ibo_);
   gl.glBindVertexArray(vao_);
   gl.glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);  // the vertex array keeps it
   const int sizes[6] = {2, 2, 4, 4, 2, 2};
   int offset = 0;
   for (GLuint i = 0; i < 6; ++i) {
@@ -213,9 +219,11 @@ void Batch2D::destroy() {
   programs_.reset();
   current_ = nullptr;
   if (vbo_) gl_->glDeleteBuffers(1, &vbo_);
+  if (ibo_) gl_->glDeleteBuffers(1, &ibo_);
   if (vao_) gl_->glDeleteVertexArrays(1, &vao_);
   if (white_) gl_->glDeleteTextures(1, &white_);
-  vbo_ = vao_ = white_ = 0;
+  vbo_ = ibo_ = vao_ = white_ = 0;
+  indexedQuads_ = 0;
   gl_ = nullptr;
 }
 
@@ -388,7 +396,7 @@ void Batch2D::append(std::vector<float>& out, const Quad2D& q, float px) {
                                           v};
     out.insert(out.end(), data, data + kFloatsPerVertex);
   };
-  for (int i : {0, 1, 2, 0, 2, 3}) vertex(i);
+  for (int i = 0; i < kCorners; ++i) vertex(i);
 }
 
 void Batch2D::flush() {
@@ -428,6 +436,28 @@ void Batch2D::setState(unsigned shapes, unsigned texture, Blend blend) {
     gl.glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 }
 
+void Batch2D::indexQuads(std::size_t quads) {
+  if (quads <= indexedQuads_) return;
+  // Grown in steps, so a frame a little larger than the last does not upload them again.
+  indexedQuads_ = std::max({quads, indexedQuads_ * 2, std::size_t{256}});
+  std::vector<GLuint> indices;
+  indices.reserve(indexedQuads_ * kIndicesPerQuad);
+  for (std::size_t q = 0; q < indexedQuads_; ++q) {
+    const auto c = static_cast<GLuint>(q * kCorners);
+    indices.insert(indices.end(), {c, c + 1, c + 2, c, c + 2, c + 3});
+  }
+  gl_->glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                    static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)), indices.data(),
+                    GL_STATIC_DRAW);
+}
+
+void Batch2D::drawQuads(int first, int count) {
+  const auto offset =
+      static_cast<std::uintptr_t>(first / kCorners) * kIndicesPerQuad * sizeof(GLuint);
+  gl_->glDrawElementsInstanced(GL_TRIANGLES, count / kCorners * kIndicesPerQuad, GL_UNSIGNED_INT,
+                               reinterpret_cast<const void*>(offset), 1);
+}
+
 void Batch2D::draw(int from, int to) {
   if (!gl_) return;
   to = std::min(to, runCount());
@@ -437,12 +467,13 @@ void Batch2D::draw(int from, int to) {
   if (!uploaded_) {
     gl.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts_.size() * sizeof(float)),
                     verts_.data(), GL_STREAM_DRAW);
+    indexQuads(verts_.size() / (kFloatsPerVertex * kCorners));
     uploaded_ = true;
   }
   for (int i = from; i < to; ++i) {
     const Run& r = runs_[static_cast<std::size_t>(i)];
     setState(r.shapes, r.texture, r.blend);
-    gl.glDrawArrays(GL_TRIANGLES, r.first, r.count);
+    drawQuads(r.first, r.count);
     ++draws_;
   }
   gl.glBindVertexArray(0);
@@ -464,7 +495,9 @@ void Batch2D::drawNow(const std::vector<Quad2D>& quads, float deviceWidth, float
   gl.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(),
                   GL_STREAM_DRAW);
   uploaded_ = false;  // the buffer no longer holds the recorded frame
-  gl.glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size() / kFloatsPerVertex));
+  const auto corners = v.size() / kFloatsPerVertex;
+  indexQuads(corners / kCorners);
+  drawQuads(0, static_cast<int>(corners));
   gl.glBindVertexArray(0);
 }
 

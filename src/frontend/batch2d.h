@@ -85,6 +85,10 @@ class Batch2D {
   const Program& program(unsigned shapes);
   void beginDrawing(float width, float height, float px);
   void setState(unsigned shapes, unsigned texture, Blend blend);
+  // Makes the index list cover at least this many quads (the vertex array bound).
+  void indexQuads(std::size_t quads);
+  // Draws the quads of vertices [first, first + count).
+  void drawQuads(int first, int count);
   Gl* gl_ = nullptr;
   struct Programs {
     std::array<Program, 1u << kShapeCount> set{};
@@ -93,7 +97,8 @@ class Batch2D {
   std::shared_ptr<Programs> programs_;
   const Program* current_ = nullptr;  // in use since beginDrawing
   float drawing_[3] = {1, 1, 1};      // screen and pixel size the drawing uses
-  GLuint vao_ = 0, vbo_ = 0, white_ = 0;
+  GLuint vao_ = 0, vbo_ = 0, ibo_ = 0, white_ = 0;
+  std::size_t indexedQuads_ = 0;  // quads the index list covers
   std::vector<float> verts_, lastVerts_;
   std::vector<Run> runs_, lastRuns_;
   float last_[3] = {0, 0, 0};  // screen and pixel size of the frame before

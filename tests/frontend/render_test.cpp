@@ -474,15 +474,37 @@ TEST(Render, OnlyQuadsClearOfEverythingBeneathAreLiftedBelowIt) {
   EXPECT_NEAR(fe::Batch2D::boxOf(q, 1).x1 - 105, 4 + 10 + 2 + 1, 1e-3f);
 }
 
+// A shape batch of its own drawing straight into the shared window, for pictures of shapes.
+struct ShapeCanvas {
+  fe::Gl& gl = app().platform()->gl();
+  fe::Batch2D batch;
+  std::string error;
+  bool ready = false;
+  int w = 0, h = 0;
+  ShapeCanvas() {
+    ready = batch.init(gl, error);
+    app().platform()->drawableSize(w, h);
+  }
+  ~ShapeCanvas() { batch.destroy(); }
+  // The window cleared to the ground colour, then each list drawn in turn.
+  fe::PixelImage draw(const std::vector<std::vector<fe::Quad2D>>& draws, eng::Color ground) {
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.glDisable(GL_SCISSOR_TEST);
+    gl.glDisable(GL_DEPTH_TEST);
+    gl.glViewport(0, 0, w, h);
+    gl.glClearColor(ground.r, ground.g, ground.b, 1);
+    gl.glClear(GL_COLOR_BUFFER_BIT);
+    for (const auto& d : draws) batch.drawNow(d, static_cast<float>(w), static_cast<float>(h), 1);
+    return app().readPixels();
+  }
+};
+
 TEST(Render, EachShapeDrawsTheSameAloneAsAmongTheOthers) {
   // A run of one shape gets a shader made for that shape alone (round rects take the mixes'
   // one): its pixels must be the ones the shader for every shape draws.
-  fe::Gl& gl = app().platform()->gl();
-  fe::Batch2D batch;
-  std::string err;
-  ASSERT_TRUE(batch.init(gl, err)) << err;
-  int w = 0, h = 0;
-  app().platform()->drawableSize(w, h);
+  ShapeCanvas canvas;
+  ASSERT_TRUE(canvas.ready) << canvas.error;
+  const int w = canvas.w, h = canvas.h;
   std::vector<fe::Quad2D> quads;
   for (int i = 0; i < fe::kShapeCount; ++i) {
     fe::Quad2D q;
@@ -498,14 +520,7 @@ TEST(Render, EachShapeDrawsTheSameAloneAsAmongTheOthers) {
     quads.push_back(q);
   }
   auto drawn = [&](const std::vector<std::vector<fe::Quad2D>>& draws) {
-    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    gl.glDisable(GL_SCISSOR_TEST);
-    gl.glDisable(GL_DEPTH_TEST);
-    gl.glViewport(0, 0, w, h);
-    gl.glClearColor(0.1f, 0.2f, 0.3f, 1);
-    gl.glClear(GL_COLOR_BUFFER_BIT);
-    for (const auto& d : draws) batch.drawNow(d, static_cast<float>(w), static_cast<float>(h), 1);
-    return app().readPixels();
+    return canvas.draw(draws, {0.1f, 0.2f, 0.3f, 1});
   };
   const fe::PixelImage together = drawn({quads});
   std::vector<std::vector<fe::Quad2D>> alone;
@@ -515,7 +530,6 @@ TEST(Render, EachShapeDrawsTheSameAloneAsAmongTheOthers) {
   std::vector<std::vector<fe::Quad2D>> pairs;
   for (std::size_t i = 0; i + 1 < quads.size(); i += 2) pairs.push_back({quads[i], quads[i + 1]});
   const fe::PixelImage paired = drawn(pairs);
-  batch.destroy();
   ASSERT_EQ(together.rgba.size(), apart.rgba.size());
   ASSERT_FALSE(together.rgba.empty());
   for (int i = 0; i < fe::kShapeCount; ++i) {
@@ -543,12 +557,9 @@ TEST(Render, AGlowIsDrawnWhereverItShowsAndNoFurther) {
   // A glow's quad is cut down to where its falloff still changes an 8-bit pixel: every pixel
   // must be what blending the whole falloff gives, within a level, and a glow too faint to show
   // anywhere draws nothing. Over a dark and a light ground, for strong to barely seen glows.
-  fe::Gl& gl = app().platform()->gl();
-  fe::Batch2D batch;
-  std::string err;
-  ASSERT_TRUE(batch.init(gl, err)) << err;
-  int w = 0, h = 0;
-  app().platform()->drawableSize(w, h);
+  ShapeCanvas canvas;
+  ASSERT_TRUE(canvas.ready) << canvas.error;
+  const int w = canvas.w, h = canvas.h;
   const float alphas[] = {1.0f, 0.55f, 0.1f, 0.02f, 0.004f, 0.0015f};
   const eng::Color grounds[] = {{0.1f, 0.2f, 0.3f, 1}, {0.92f, 0.9f, 0.85f, 1}};
   const eng::Color colour{1.0f, 0.45f, 0.08f, 1};
@@ -563,14 +574,7 @@ TEST(Render, AGlowIsDrawnWhereverItShowsAndNoFurther) {
       q.color = {colour.r, colour.g, colour.b, alphas[i]};
       glows.push_back(q);
     }
-    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    gl.glDisable(GL_SCISSOR_TEST);
-    gl.glDisable(GL_DEPTH_TEST);
-    gl.glViewport(0, 0, w, h);
-    gl.glClearColor(ground.r, ground.g, ground.b, 1);
-    gl.glClear(GL_COLOR_BUFFER_BIT);
-    batch.drawNow(glows, static_cast<float>(w), static_cast<float>(h), 1);
-    const fe::PixelImage img = app().readPixels();
+    const fe::PixelImage img = canvas.draw({glows}, ground);
     ASSERT_EQ(img.width, w);
     int most = 0, shown = 0;
     for (int y = 0; y < h; ++y)
@@ -608,7 +612,6 @@ TEST(Render, AGlowIsDrawnWhereverItShowsAndNoFurther) {
   EXPECT_LE(reach(0.5f / 255 * 0.8f), 0.0f);
   EXPECT_LT(reach(0.02f), reach(0.5f));
   EXPECT_LE(reach(1.0f), 100.0f);
-  batch.destroy();
 }
 
 TEST(Render, StringsShareOneAtlasAndAStringWithoutRoomGetsItsOwnTexture) {
