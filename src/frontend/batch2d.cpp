@@ -245,12 +245,13 @@ void Batch2D::destroy() {
 const Batch2D::Program& Batch2D::program(unsigned shapes) {
   shapes &= kAllShapes;
   if (!shapes) shapes = kAllShapes;
-  // A run of several shapes takes the cheap ones along with its own: the interface's mixes
-  // then share a shader or two instead of one each, and every shader the driver has compiled
-  // stays in memory (on llvmpipe about half a MiB each), for a few more arithmetic steps a pixel.
-  // Round rects alone (the sticks' shadows, plain panels) take them too: a frame with any
-  // interface builds that shader anyway.
-  if ((shapes & (shapes - 1)) != 0 || shapes == bitOf(Shape::RoundRect)) shapes |= kCheapShapes;
+  // A run of several shapes takes the cheap ones and the texture along with its own: the
+  // interface's mixes then share one shader instead of one each, and every shader the driver
+  // has compiled stays in memory (on llvmpipe about half a MiB each), for a few more arithmetic
+  // steps a pixel. Round rects alone (the sticks' shadows, plain panels) take them too: a frame
+  // with any interface builds that shader anyway.
+  if ((shapes & (shapes - 1)) != 0 || shapes == bitOf(Shape::RoundRect))
+    shapes |= kCheapShapes | bitOf(Shape::Texture);
   Program& p = programs_->set[shapes];
   if (p.id) return p;
   Gl& gl = *gl_;

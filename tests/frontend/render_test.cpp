@@ -522,8 +522,8 @@ struct ShapeCanvas {
 };
 
 TEST(Render, EachShapeDrawsTheSameAloneAsAmongTheOthers) {
-  // A run of one shape gets a shader made for that shape alone (round rects take the cheap
-  // shapes' one): its pixels must be the ones the shader for every shape draws.
+  // A run of one shape gets a shader made for that shape alone (round rects take the mixes'
+  // one): its pixels must be the ones the shader for every shape draws.
   ShapeCanvas canvas;
   ASSERT_TRUE(canvas.ready) << canvas.error;
   const int w = canvas.w, h = canvas.h;
