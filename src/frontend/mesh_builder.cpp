@@ -129,16 +129,22 @@ MeshData floorTile() {
 // of vertices on the equator (the outline seen from above) and sectors in fours (the widest
 // points stay where they are). The body keeps its one cut: coarser corners would shade its
 // long edges differently.
-struct StickCut {
+struct RoundCut {
   int rings, sectors;
 };
-constexpr StickCut kStickCuts[] = {{10, 16}, {6, 12}, {4, 8}};
+constexpr RoundCut kStickCuts[] = {{10, 16}, {6, 12}, {4, 8}};
 constexpr int kStickDetails = static_cast<int>(sizeof kStickCuts / sizeof kStickCuts[0]);
 // The head's radii in the stick's unit: the outline seen from above is an ellipse of 0.1 x 0.64.
 constexpr float kHeadRadiusX = 0.1f, kHeadRadiusZ = 0.64f;
+// The contact indicator's sphere, finest first, by the same rules as the head: a ring on the
+// equator in every cut.
+constexpr RoundCut kIndicatorCuts[] = {{8, 14}, {6, 12}, {4, 10}};
+constexpr int kIndicatorDetails =
+    static_cast<int>(sizeof kIndicatorCuts / sizeof kIndicatorCuts[0]);
+constexpr float kIndicatorRadius = 0.5f;
 
 MeshData stick(int detail) {
-  const StickCut& cut = kStickCuts[detail];
+  const RoundCut& cut = kStickCuts[detail];
   Builder b;
   // The head takes the last tenth of the length and bulges a little past the body.
   const float headX = 0.4f;
@@ -154,9 +160,11 @@ MeshData burnSegment() {
   return b.finish();
 }
 
-MeshData indicator() {
+MeshData indicator(int detail) {
+  const RoundCut& cut = kIndicatorCuts[detail];
   Builder b;
-  ellipsoid(b, {0, 0, 0}, {0.5f, 0.5f, 0.5f}, Slot::Front, 8, 14);
+  ellipsoid(b, {0, 0, 0}, {kIndicatorRadius, kIndicatorRadius, kIndicatorRadius}, Slot::Front,
+            cut.rings, cut.sectors);
   return b.finish();
 }
 
@@ -189,26 +197,36 @@ const std::vector<std::string>& meshNames() {
 }
 
 int meshDetails(const std::string& name) {
-  return name == "stick" ? kStickDetails : 1;
+  if (name == "stick") return kStickDetails;
+  if (name == "indicator") return kIndicatorDetails;
+  return 1;
 }
 
 int meshDetailFor(const std::string& name, float unitPixelsX, float unitPixelsZ) {
-  if (name != "stick") return 0;
+  // The round part that has cuts, and its radii along x and z in the mesh's unit.
+  const RoundCut* cuts = nullptr;
+  int count = 0;
+  float rx = 0, rz = 0;
+  if (name == "stick") {
+    cuts = kStickCuts, count = kStickDetails, rx = kHeadRadiusX, rz = kHeadRadiusZ;
+  } else if (name == "indicator") {
+    cuts = kIndicatorCuts, count = kIndicatorDetails, rx = rz = kIndicatorRadius;
+  } else {
+    return 0;
+  }
   // A polygon of n sectors strays r (1 - cos(pi / n)) inside a circle of radius r: the coarsest
-  // cut that keeps the head's outline within a quarter pixel of the round one. A bigger head
-  // than the finest cut serves keeps the finest.
-  const float r =
-      std::max(std::fabs(unitPixelsX) * kHeadRadiusX, std::fabs(unitPixelsZ) * kHeadRadiusZ);
-  for (int d = kStickDetails - 1; d > 0; --d)
-    if (r * (1 - std::cos(kPi / static_cast<float>(kStickCuts[d].sectors))) <= kMaxOutlineError)
-      return d;
+  // cut that keeps the outline within a quarter pixel of the round one. A shape bigger than the
+  // finest cut serves keeps the finest.
+  const float r = std::max(std::fabs(unitPixelsX) * rx, std::fabs(unitPixelsZ) * rz);
+  for (int d = count - 1; d > 0; --d)
+    if (r * (1 - std::cos(kPi / static_cast<float>(cuts[d].sectors))) <= kMaxOutlineError) return d;
   return 0;
 }
 
 MeshData buildMesh(const std::string& name, int detail) {
   if (name == "floor") return floorTile();
   if (name == "stick") return stick(std::clamp(detail, 0, kStickDetails - 1));
-  if (name == "indicator") return indicator();
+  if (name == "indicator") return indicator(std::clamp(detail, 0, kIndicatorDetails - 1));
   if (name == "burn") return burnSegment();
   if (name == "quad") return quadMesh();
   return cube();

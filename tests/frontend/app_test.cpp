@@ -301,6 +301,34 @@ TEST(Meshes, ASmallStickTakesACoarserCutOfTheSameShape) {
   }
 }
 
+TEST(Meshes, ASmallIndicatorTakesACoarserSphere) {
+  const int cuts = fe::meshDetails("indicator");
+  ASSERT_GT(cuts, 1);
+  const fe::MeshData finest = fe::buildMesh("indicator", 0);
+  for (int d = 1; d < cuts; ++d) {
+    SCOPED_TRACE(d);
+    fe::MeshData m = fe::buildMesh("indicator", d);
+    // The same round dot seen from above: its poles and its point on x stay, its width across
+    // z strays no more than a coarser polygon does.
+    EXPECT_NEAR(m.boundsMin.x, finest.boundsMin.x, 1e-5f);
+    EXPECT_NEAR(m.boundsMax.y, finest.boundsMax.y, 1e-5f);
+    EXPECT_NEAR(m.boundsMax.z, finest.boundsMax.z, 0.03f);
+    EXPECT_LT(m.vertices.size(), fe::buildMesh("indicator", d - 1).vertices.size());
+  }
+  // Pixels per indicator unit (the sphere's diameter) -> the cut.
+  struct Case {
+    float px;
+    int cut;
+  };
+  const std::vector<Case> cases = {
+      {18.5f, 0},         // a 1080 x 1920 window: dots of 18 pixels keep the finest
+      {9.2f, cuts - 1},   // 540 x 960: dots of 9 pixels
+      {12, 1},            // in between
+      {-9.2f, cuts - 1},  // a mirrored dot is as large
+  };
+  for (const Case& c : cases) EXPECT_EQ(fe::meshDetailFor("indicator", c.px, c.px), c.cut) << c.px;
+}
+
 TEST(FrameClock, PaysRealTimeInWholeStepsAndDropsWhatAStallOwes) {
   using C = fe::FrameClock;
   struct Case {
