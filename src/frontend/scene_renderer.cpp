@@ -608,9 +608,8 @@ void SceneRenderer::drawBackdrop(bool withFloors, bool withLifted, bool withShad
   Backdrop& b = backdrop_;
   const int w = f.viewport.width, h = f.viewport.height;
   if (b.width == w && b.height == h && b.colour == f.background && b.deviceW == deviceW_ &&
-      b.deviceH == deviceH_ && b.floors == withFloors && b.lifted == withLifted &&
-      b.shadows == withShadows && (!withFloors || b.floorKey == floorKey_) &&
-      (!withLifted || b.liftedKey == liftedKey_) && (!withShadows || b.shadowKey == shadowKey_))
+      b.deviceH == deviceH_ && b.floors.holds(withFloors, floorKeys_.now) &&
+      b.lifted.holds(withLifted, liftedKeys_.now) && b.shadows.holds(withShadows, shadowKeys_.now))
     return;
   // The background colour and its glow, drawn once for this size and colour; with the floors'
   // shadows and the floors on it while they keep still.
@@ -633,15 +632,15 @@ void SceneRenderer::drawBackdrop(bool withFloors, bool withLifted, bool withShad
     batch_.draw(1, f.batchBeforeFloors);
     drawMeshRuns(0, f.floorRuns, false);
     gl_.glDisable(GL_DEPTH_TEST);
-    b.floorKey = floorKey_;
+    b.floors.key = floorKeys_.now;
   }
   if (withLifted) {
     still_.draw(0, still_.runCount());
-    b.liftedKey = liftedKey_;
+    b.lifted.key = liftedKeys_.now;
   }
   if (withShadows) {
     batch_.draw(f.batchBeforeFloors, f.batchBeforeSticks);
-    b.shadowKey = shadowKey_;
+    b.shadows.key = shadowKeys_.now;
   }
   gl_.glBindFramebuffer(GL_FRAMEBUFFER, 0);
   b.width = w;
@@ -649,9 +648,9 @@ void SceneRenderer::drawBackdrop(bool withFloors, bool withLifted, bool withShad
   b.colour = f.background;
   b.deviceW = deviceW_;
   b.deviceH = deviceH_;
-  b.floors = withFloors;
-  b.lifted = withLifted;
-  b.shadows = withShadows;
+  b.floors.on = withFloors;
+  b.lifted.on = withLifted;
+  b.shadows.on = withShadows;
 }
 
 void SceneRenderer::drawBackground() {
@@ -742,10 +741,8 @@ void SceneRenderer::submit() {
   // Floors that looked the same in the frame before are likely to keep still: the backdrop
   // takes them, and they are drawn again only into the depth buffer, which the sticks are
   // tested against. Floors that change every frame are drawn every frame as they are.
-  std::swap(floorKey_, lastFloorKey_);
-  floorKey_ = floorLayer();
-  std::swap(liftedKey_, lastLiftedKey_);
-  liftedKey_ = liftedLayer();
+  floorKeys_.next(floorLayer());
+  liftedKeys_.next(liftedLayer());
   // The first frame drawn at a size has its background drawn into it: the backdrop's texture
   // is made only from the second on. A window that shows one still picture (an idle board is
   // drawn once) then never holds the texture, nor the shaders that fill and show it.
@@ -753,17 +750,16 @@ void SceneRenderer::submit() {
                       (directW_ != vp.width || directH_ != vp.height);
   directW_ = vp.width;
   directH_ = vp.height;
-  const bool layered = !direct && !floorKey_.empty() && floorKey_ == lastFloorKey_;
-  const bool liftedLayered = layered && !liftedKey_.empty() && liftedKey_ == lastLiftedKey_;
+  const bool layered = !direct && floorKeys_.still();
+  const bool liftedLayered = layered && liftedKeys_.still();
   // The sticks' shadows are drawn after the lifted quads, which overlap no shadow, and before
   // the sticks: once they have kept still for a while they lie on the backdrop over the
   // floors. Not at once: during a chain some sticks move in most frames, and making the
   // backdrop again each time they pause would cost more than drawing the shadows.
-  std::swap(shadowKey_, lastShadowKey_);
-  shadowKey_ = shadowLayer();
-  shadowStillFrames_ = shadowKey_ == lastShadowKey_ ? shadowStillFrames_ + 1 : 0;
+  shadowKeys_.next(shadowLayer());
+  shadowStillFrames_ = shadowKeys_.same() ? shadowStillFrames_ + 1 : 0;
   const bool shadowsLayered =
-      layered && !shadowKey_.empty() && shadowStillFrames_ >= kShadowStillFrames;
+      layered && !shadowKeys_.now.empty() && shadowStillFrames_ >= kShadowStillFrames;
   if (!direct) drawBackdrop(layered, liftedLayered, shadowsLayered);
   gl_.glEnable(GL_SCISSOR_TEST);
   gl_.glScissor(vp.x, vp.y, vp.width, vp.height);

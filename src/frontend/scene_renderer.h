@@ -118,12 +118,29 @@ class SceneRenderer {
     int width = 0, height = 0;
     eng::Color colour;
     float deviceW = 0, deviceH = 0;
-    bool floors = false;           // the floors are on it
-    std::vector<float> floorKey;   // the floorLayer() they were drawn from
-    bool lifted = false;           // and the lifted interface quads
-    std::vector<float> liftedKey;  // the liftedLayer() they were drawn from
-    bool shadows = false;          // and the sticks' shadows
-    std::vector<float> shadowKey;  // the shadowLayer() they were drawn from
+    // One layer drawn on it or not, and the key of what it drew.
+    struct Layer {
+      bool on = false;
+      std::vector<float> key;
+      // True when the layer is on exactly as asked, with the same key if it is wanted on.
+      bool holds(bool want, const std::vector<float>& wanted) const {
+        return on == want && (!want || key == wanted);
+      }
+    };
+    Layer floors;   // the floors, from floorLayer()
+    Layer lifted;   // and the lifted interface quads, from liftedLayer()
+    Layer shadows;  // and the sticks' shadows, from shadowLayer()
+  };
+  // A layer's key in this frame and in the frame before.
+  struct LayerKeys {
+    std::vector<float> now, last;
+    void next(std::vector<float> key) {
+      std::swap(now, last);
+      now = std::move(key);
+    }
+    bool same() const { return now == last; }
+    // The layer draws something, and the same as in the frame before.
+    bool still() const { return !now.empty() && same(); }
   };
   explicit SceneRenderer(Gl& gl) : gl_(gl) {}
   bool init(const RendererOptions& options, std::string& error);
@@ -161,10 +178,8 @@ class SceneRenderer {
   Frame frame_, last_;
   bool submitted_ = true;  // the prepared frame has been drawn (or there is none)
   Backdrop backdrop_;
-  std::vector<float> floorKey_, lastFloorKey_;  // floorLayer() of this frame and the one before
-  std::vector<float> liftedKey_, lastLiftedKey_;
-  std::vector<float> shadowKey_, lastShadowKey_;
-  int shadowStillFrames_ = 0;  // frames in a row the sticks' shadows kept still
+  LayerKeys floorKeys_, liftedKeys_, shadowKeys_;  // floorLayer(), liftedLayer(), shadowLayer()
+  int shadowStillFrames_ = 0;                      // frames in a row the sticks' shadows kept still
   // The viewport size of the last frame that drew its background itself.
   int directW_ = 0, directH_ = 0;
   MeshProgram depthProgram_;
