@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "board/level_data.h"
 #include "board/level_file.h"
 #include "bots/generate.h"
@@ -173,12 +175,22 @@ std::optional<std::vector<mf::bots::Persona>> personasNamed(const std::string& l
   return out;
 }
 
+// Writes the whole text or nothing: into a temporary beside the file, then renamed over it, so
+// a run killed while writing (a cluster task cancelled, a full disk) never leaves half a file
+// that a later merge would read as whole.
 bool writeText(const std::string& file, const std::string& text) {
-  std::ofstream f(file, std::ios::binary);
+  const std::string temp = file + ".tmp" + std::to_string(getpid());
+  std::ofstream f(temp, std::ios::binary);
   f << text;
   f.close();
-  if (!f) std::cerr << "matchfire-levels: cannot write " << file << "\n";
-  return static_cast<bool>(f);
+  std::error_code ec;
+  if (f) std::filesystem::rename(temp, file, ec);
+  if (!f || ec) {
+    std::filesystem::remove(temp, ec);
+    std::cerr << "matchfire-levels: cannot write " << mf::printableText(file) << "\n";
+    return false;
+  }
+  return true;
 }
 
 // "rate: 4200/80000 games (5 %), 3.1 s" on one line that keeps being rewritten.
@@ -301,6 +313,51 @@ int runPlot(const PlotArgs& a) {
   if (!writeText(a.report, mf::bots::reportSvg(ratings.value(), targets ? &*targets : nullptr)))
     return 2;
   printSummary(ratings.value(), targets ? &*targets : nullptr);
+  return 0;
+}
+
+struct MergeArgs {
+  std::vector<std::string> parts;
+  std::int64_t games = 0;
+  std::int64_t firstGame = 0;
+  std::string out;
+  std::optional<std::string> report, targets;
+};
+
+// Parts of one rating (slices of its games, rated apart) merged into the ratings file and the
+// report that one run over all the games would write, refused when a slice is missing, rated
+// twice or of another seed.
+int runMerge(const MergeArgs& a) {
+  mf::Expected<std::vector<mf::bots::RatingRecord>> records = mf::bots::readRatingRecords(a.parts);
+  if (!records) {
+    std::cerr << records.error().toString() << "\n";
+    return 2;
+  }
+  const std::vector<std::string> problems = mf::bots::sliceProblems(
+      records.value(), static_cast<int>(a.firstGame), static_cast<int>(a.games));
+  if (!problems.empty()) {
+    for (const std::string& p : problems) std::cerr << "merge: " << mf::printableText(p) << "\n";
+    std::cerr << "merge: the parts are not games " << a.firstGame << " to "
+              << a.firstGame + a.games - 1 << " exactly once; nothing written\n";
+    return 1;
+  }
+  std::optional<mf::bots::Targets> targets;
+  if (a.targets) {
+    mf::Expected<mf::bots::Targets> t = mf::bots::loadTargets(*a.targets);
+    if (!t) {
+      std::cerr << t.error().toString() << "\n";
+      return 2;
+    }
+    targets = t.value();
+  }
+  const std::vector<mf::bots::Rating> merged = mf::bots::mergeRecords(records.value());
+  std::string lines;
+  for (const mf::bots::Rating& r : merged) lines += mf::bots::toJson(r).dump() + "\n";
+  if (!writeText(a.out, lines)) return 2;
+  if (a.report && !writeText(*a.report, mf::bots::reportSvg(merged, targets ? &*targets : nullptr)))
+    return 2;
+  std::fprintf(stderr, "merge: %zu parts, %zu ratings of %lld games each into %s\n", a.parts.size(),
+               merged.size(), static_cast<long long>(a.games), mf::printableText(a.out).c_str());
   return 0;
 }
 
@@ -430,6 +487,26 @@ int main(int argc, char** argv) {
       ->type_name("FILE.svg");
   cli::addFile(*plotCmd, "--targets", plot.targets, "target win rates to draw beside them");
 
+  MergeArgs merge;
+  CLI::App* mergeCmd = app.add_subcommand(
+      "merge",
+      "merge the parts of a rating split over machines (each a slice of the games) into the "
+      "ratings file and report one run would write; refuses missing or twice-rated slices");
+  mergeCmd->add_option("parts", merge.parts, "the parts' rating files")
+      ->required()
+      ->type_name("PART.jsonl");
+  cli::addInt(*mergeCmd, "--games", merge.games, 1, 1000000000,
+              "games per level and persona in the whole rating")
+      ->required();
+  cli::addInt(*mergeCmd, "--first-game", merge.firstGame, 0, 1000000000,
+              "number of the rating's first game (0)");
+  mergeCmd->add_option("--out", merge.out, "the merged ratings file to write")
+      ->required()
+      ->type_name("FILE");
+  mergeCmd->add_option("--report", merge.report, "write the report picture (SVG) here")
+      ->type_name("FILE.svg");
+  cli::addFile(*mergeCmd, "--targets", merge.targets, "target win rates to draw beside them");
+
   GenerateArgs gen;
   CLI::App* genCmd = app.add_subcommand(
       "generate",
@@ -468,6 +545,7 @@ int main(int argc, char** argv) {
     }
   if (rateCmd->parsed()) return runRate(rate);
   if (plotCmd->parsed()) return runPlot(plot);
+  if (mergeCmd->parsed()) return runMerge(merge);
   if (genCmd->parsed()) return runGenerate(gen);
   const std::string& named = check->parsed() ? checkedBuild : build;
   return checkBuild(named.empty() ? defaultBuildList() : std::filesystem::path(named));

@@ -11,6 +11,7 @@ packages=(
   clang-14 libclang-rt-14-dev
   fonts-dejavu-core xvfb xauth
   python3 clang-format
+  slurmctld slurmd slurm-client munge
   "$@"
 )
 

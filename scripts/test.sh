@@ -22,6 +22,9 @@ bash "$root/scripts/build.sh" release
 ctest --test-dir "$root/build/release" --output-on-failure -j "$jobs"
 # Every runner output must stay byte-identical to the recorded one.
 bash "$root/scripts/golden.sh" check
+# A rating split into Slurm array tasks on a one-node cluster started for the test, merged to
+# the bytes of one run, and a lost task resubmitted alone.
+bash "$root/tests/slurm/run.sh" "$root/build/release"
 
 # A plain Release configure, as a packager or a new contributor types it, must build too: no
 # warnings-as-errors there, whatever the compiler reports.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <system_error>
 #include <thread>
@@ -50,6 +51,12 @@ double round6(double v) {
   return std::round(v * 1e6) / 1e6;
 }
 
+// Goal progress is summed in whole millionths, so that a sum over many games is exact and the
+// same whichever runs or slices of games it is added up from.
+long long micros(double v) {
+  return std::llround(v * 1e6);
+}
+
 }  // namespace
 
 void Rating::merge(const Rating& o) {
@@ -59,7 +66,7 @@ void Rating::merge(const Rating& o) {
   moves = std::max(moves, o.moves);
   addCounts(movesLeftOnWins, o.movesLeftOnWins);
   addCounts(movesUsedAll, o.movesUsedAll);
-  lossProgressSum += o.lossProgressSum;
+  lossProgressSum = static_cast<double>(micros(lossProgressSum) + micros(o.lossProgressSum)) / 1e6;
   shuffles += o.shuffles;
   gamesWithSelfBurn += o.gamesWithSelfBurn;
   selfBurns += o.selfBurns;
@@ -227,6 +234,7 @@ std::vector<Rating> rateLevels(const std::vector<LevelFile>& levels, const RateO
     r.moves = lf.missions[static_cast<std::size_t>(lf.levelNumber)].moveCount;
     r.movesLeftOnWins.assign(static_cast<std::size_t>(std::max(0, r.moves)) + 1, 0);
     r.movesUsedAll.assign(static_cast<std::size_t>(std::max(0, r.moves)) + 2, 0);
+    long long lossMicros = 0;
     for (long k = 0; k < perRating; ++k) {
       const GameResult& g = results[static_cast<std::size_t>(rating * perRating + k)];
       ++r.games;
@@ -238,7 +246,7 @@ std::vector<Rating> rateLevels(const std::vector<LevelFile>& levels, const RateO
         ++r.movesUsedAll[used];
       } else {
         ++r.movesUsedAll[static_cast<std::size_t>(r.moves) + 1];
-        r.lossProgressSum += g.goalProgress;
+        lossMicros += micros(g.goalProgress);
       }
       if (g.timedOut || g.longSelfBurn) ++r.longSelfBurns;
       r.shuffles += g.shuffles;
@@ -247,13 +255,14 @@ std::vector<Rating> rateLevels(const std::vector<LevelFile>& levels, const RateO
       r.selfBurnFrames += g.selfBurnFrames;
       r.frames += g.frames;
     }
+    r.lossProgressSum = static_cast<double>(lossMicros) / 1e6;
     out.push_back(std::move(r));
   }
   return out;
 }
 
-Expected<std::vector<Rating>> readRatings(const std::vector<std::string>& files) {
-  std::vector<Rating> all;
+Expected<std::vector<RatingRecord>> readRatingRecords(const std::vector<std::string>& files) {
+  std::vector<RatingRecord> all;
   for (const std::string& file : files) {
     Expected<std::string> text = jsonread::readFile(file);
     if (!text) return text.error();
@@ -268,20 +277,127 @@ Expected<std::vector<Rating>> readRatings(const std::vector<std::string>& files)
       if (j.is_discarded()) return LoadError{where, "", "not a JSON record"};
       Expected<Rating> r = ratingFromJson(j, where);
       if (!r) return r.error();
-      auto same = std::find_if(all.begin(), all.end(), [&](const Rating& x) {
-        return x.level == r.value().level && x.persona == r.value().persona;
-      });
-      if (same == all.end())
-        all.push_back(r.value());
-      else
-        same->merge(r.value());
+      all.push_back({r.value(), where});
     }
   }
+  return all;
+}
+
+std::vector<Rating> mergeRecords(const std::vector<RatingRecord>& records) {
+  std::vector<Rating> all;
+  for (const RatingRecord& rec : records) {
+    const Rating& r = rec.rating;
+    auto same = std::find_if(all.begin(), all.end(), [&](const Rating& x) {
+      return x.level == r.level && x.persona == r.persona;
+    });
+    if (same == all.end()) {
+      all.push_back(r);
+    } else {
+      // A merged run starts at the earliest game of its parts, whatever order they came in.
+      const int first = std::min(same->firstGame, r.firstGame);
+      same->merge(r);
+      same->firstGame = first;
+    }
+  }
+  // Levels in list order; within a level the personas stay in the order the parts list them,
+  // the order of the run they were split from.
+  std::stable_sort(all.begin(), all.end(),
+                   [](const Rating& a, const Rating& b) { return a.index < b.index; });
+  return all;
+}
+
+Expected<std::vector<Rating>> readRatings(const std::vector<std::string>& files) {
+  Expected<std::vector<RatingRecord>> records = readRatingRecords(files);
+  if (!records) return records.error();
+  std::vector<Rating> all = mergeRecords(records.value());
   std::stable_sort(all.begin(), all.end(), [](const Rating& a, const Rating& b) {
     if (a.index != b.index) return a.index < b.index;
     return static_cast<int>(a.persona) < static_cast<int>(b.persona);
   });
   return all;
+}
+
+std::vector<std::string> sliceProblems(const std::vector<RatingRecord>& records, int firstGame,
+                                       int games) {
+  std::vector<std::string> problems;
+  if (records.empty()) return {"no rating records"};
+  // Every level and persona met anywhere must be rated over the same games.
+  std::map<std::string, int> levels;  // name -> index
+  std::vector<Persona> personas;
+  std::map<std::pair<std::string, int>, std::vector<const RatingRecord*>> runs;
+  const std::uint32_t seed = records.front().rating.seed;
+  for (const RatingRecord& rec : records) {
+    const Rating& r = rec.rating;
+    if (r.seed != seed) {
+      problems.push_back(rec.where + ": seed " + std::to_string(r.seed) + " where " +
+                         records.front().where + " has seed " + std::to_string(seed));
+      continue;
+    }
+    levels.emplace(r.level, r.index);
+    if (std::find(personas.begin(), personas.end(), r.persona) == personas.end())
+      personas.push_back(r.persona);
+    runs[{r.level, static_cast<int>(r.persona)}].push_back(&rec);
+  }
+  // One line per fault and range of games, naming the level and persona pairs it hits.
+  std::map<std::string, std::vector<std::string>> byFault;
+  std::vector<std::string> faultOrder;
+  auto fault = [&](const std::string& what, const std::string& pair) {
+    auto [it, added] = byFault.try_emplace(what);
+    if (added) faultOrder.push_back(what);
+    it->second.push_back(pair);
+  };
+  auto range = [](long a, long b) {
+    return a == b ? "game " + std::to_string(a)
+                  : "games " + std::to_string(a) + " to " + std::to_string(b);
+  };
+  std::vector<std::pair<std::string, int>> levelList(levels.begin(), levels.end());
+  std::sort(levelList.begin(), levelList.end(),
+            [](const auto& a, const auto& b) { return a.second < b.second; });
+  std::sort(personas.begin(), personas.end());
+  const long end = static_cast<long>(firstGame) + games;
+  for (const auto& [level, index] : levelList) {
+    for (Persona p : personas) {
+      const std::string pair = level + " " + personaName(p);
+      auto it = runs.find({level, static_cast<int>(p)});
+      if (it == runs.end()) {
+        fault(range(firstGame, end - 1) + " missing", pair);
+        continue;
+      }
+      std::vector<const RatingRecord*> parts = it->second;
+      std::stable_sort(parts.begin(), parts.end(), [](const auto* a, const auto* b) {
+        return a->rating.firstGame < b->rating.firstGame;
+      });
+      long cursor = firstGame;
+      const RatingRecord* last = nullptr;
+      for (const RatingRecord* part : parts) {
+        const long a = part->rating.firstGame;
+        const long b = a + part->rating.games;
+        if (b <= a) continue;
+        if (a < firstGame || b > end)
+          fault(range(a, b - 1) + " outside the set (" + part->where + ")", pair);
+        if (last && a < cursor)
+          fault(range(a, std::min(b, cursor) - 1) + " rated twice (" + last->where + ", " +
+                    part->where + ")",
+                pair);
+        else if (a > cursor && cursor < end)
+          fault(range(cursor, std::min(a, end) - 1) + " missing", pair);
+        if (b > cursor) {
+          cursor = b;
+          last = part;
+        }
+      }
+      if (cursor < end) fault(range(cursor, end - 1) + " missing", pair);
+    }
+  }
+  for (const std::string& what : faultOrder) {
+    const std::vector<std::string>& pairs = byFault[what];
+    std::string line = what + ": " + pairs.front();
+    for (std::size_t i = 1; i < std::min<std::size_t>(pairs.size(), 3); ++i)
+      line += ", " + pairs[i];
+    if (pairs.size() > 3) line += " and " + std::to_string(pairs.size() - 3) + " more";
+    problems.push_back(line);
+  }
+  return problems;
 }
 
 Expected<Targets> loadTargets(const std::string& file) {

@@ -69,9 +69,30 @@ using Progress = std::function<void(long done, long total)>;
 std::vector<Rating> rateLevels(const std::vector<LevelFile>& levels, const RateOptions& opt,
                                const Progress& progress = {});
 
+// One record as read from a ratings file, with where it stands ("part-3.jsonl:7").
+struct RatingRecord {
+  Rating rating;
+  std::string where;
+};
+
+// Every record of the files, in file and line order, unmerged.
+Expected<std::vector<RatingRecord>> readRatingRecords(const std::vector<std::string>& files);
+
+// Runs of the same level and persona added up, in order of level index, the personas of a level
+// in the order they first appear. Every sum is exact, so the figures do not depend on the order
+// of the records.
+std::vector<Rating> mergeRecords(const std::vector<RatingRecord>& records);
+
 // Ratings read back from JSON lines, runs of the same level and persona merged, in order of
 // level index then persona.
 Expected<std::vector<Rating>> readRatings(const std::vector<std::string>& files);
+
+// What keeps a set of records from being exactly games firstGame .. firstGame + games - 1 of one
+// seed for every level and persona it names: games missing, rated twice or beyond the set, and
+// records of another seed; one line per fault, each naming the games and the level and persona
+// pairs. Empty when the set is whole.
+std::vector<std::string> sliceProblems(const std::vector<RatingRecord>& records, int firstGame,
+                                       int games);
 
 // Target win rates beside the level list: {"persona": "random", "targets": {"003.json": 0.9}}.
 struct Targets {

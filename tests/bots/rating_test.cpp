@@ -57,6 +57,75 @@ TEST(Rating, SameBytesWithOneOrManyWorkersAndSplitRunsMerge) {
   }
 }
 
+// Slices of one rating merged in any order give the bytes of the run they were split from.
+TEST(Rating, SlicesMergeToTheBytesOfOneRunInAnyOrder) {
+  const std::vector<LevelFile> levels = firstLevels(2);
+  bots::RateOptions opt;
+  opt.personas = {bots::Persona::Greedy, bots::Persona::Random};  // not in persona order
+  opt.games = 9;
+  const std::vector<bots::Rating> whole = bots::rateLevels(levels, opt);
+  std::vector<bots::RatingRecord> parts;
+  for (int first : {6, 0, 3}) {  // slices handed over out of order
+    opt.firstGame = first;
+    opt.games = 3;
+    for (const bots::Rating& r : bots::rateLevels(levels, opt)) {
+      // Through the text of a part file, as a merge reads it.
+      Expected<bots::Rating> back = bots::ratingFromJson(bots::toJson(r), "part");
+      ASSERT_TRUE(back.ok()) << back.error().toString();
+      parts.push_back({back.value(), "part"});
+    }
+  }
+  EXPECT_TRUE(bots::sliceProblems(parts, 0, 9).empty());
+  EXPECT_EQ(linesOf(bots::mergeRecords(parts)), linesOf(whole));
+  EXPECT_EQ(bots::reportSvg(bots::mergeRecords(parts), nullptr), bots::reportSvg(whole, nullptr));
+}
+
+// A merge names every slice that keeps a set from being each game once.
+TEST(Rating, SliceProblemsNameMissingTwiceAndStrayGames) {
+  struct Slice {
+    bots::Persona persona;
+    int first, games;
+    std::uint32_t seed = 1;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Slice> slices;
+    std::vector<std::string> problems;  // each a whole line
+  };
+  const auto R = bots::Persona::Random, G = bots::Persona::Greedy;
+  const std::vector<Case> cases = {
+      {"whole", {{R, 0, 50}, {R, 50, 50}, {G, 50, 50}, {G, 0, 50}}, {}},
+      {"a slice lost for both personas",
+       {{R, 0, 25}, {R, 50, 50}, {G, 0, 25}, {G, 50, 50}},
+       {"games 25 to 49 missing: a.json random, a.json greedy"}},
+      {"the last slice lost", {{R, 0, 50}, {G, 0, 100}}, {"games 50 to 99 missing: a.json random"}},
+      {"a slice given twice",
+       {{R, 0, 50}, {R, 0, 50}, {R, 50, 50}, {G, 0, 100}},
+       {"games 0 to 49 rated twice (r1, r2): a.json random"}},
+      {"a stray slice",
+       {{R, 0, 100}, {R, 100, 10}, {G, 0, 100}},
+       {"games 100 to 109 outside the set (r2): a.json random"}},
+      {"a persona with no games",
+       {{R, 0, 100}, {G, 0, 0}},
+       {"games 0 to 99 missing: a.json greedy"}},
+      {"another seed", {{R, 0, 100}, {G, 0, 100, 7}}, {"r2: seed 7 where r1 has seed 1"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<bots::RatingRecord> records;
+    for (const Slice& s : c.slices) {
+      bots::Rating r;
+      r.level = "a.json";
+      r.persona = s.persona;
+      r.firstGame = s.first;
+      r.games = s.games;
+      r.seed = s.seed;
+      records.push_back({r, "r" + std::to_string(records.size() + 1)});
+    }
+    EXPECT_EQ(bots::sliceProblems(records, 0, 100), c.problems) << c.what;
+  }
+  EXPECT_EQ(bots::sliceProblems({}, 0, 100), std::vector<std::string>{"no rating records"});
+}
+
 TEST(Rating, IntervalsAndBadRecords) {
   bots::Rating r;
   r.games = 100;
