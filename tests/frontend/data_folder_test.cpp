@@ -46,13 +46,6 @@ GameRun play(const TempDir& dir, const std::string& env, const std::string& args
   return r;
 }
 
-std::map<std::string, std::string> snapshot(const fs::path& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& e : fs::directory_iterator(dir))
-    files[e.path().filename().string()] = readBytes(e.path());
-  return files;
-}
-
 TEST(GameDataFolder, ScriptedAndPreviewRunsNeverTouchThePlayersFolder) {
   TempDir dir;
   const fs::path data = dir / "data";
@@ -63,7 +56,7 @@ TEST(GameDataFolder, ScriptedAndPreviewRunsNeverTouchThePlayersFolder) {
   writeBytes(data / "settings.store", "damaged");
   writeBytes(data / "settings.store.bak", eng::encodeStore(stored));
   writeBytes(data / "analytics.jsonl", "{\"event\":\"started\",\"level\":7,\"params\":{}}\n");
-  const auto before = snapshot(data);
+  const auto before = eng::test::folderSnapshot(data);
   const std::string env = "MATCHFIRE_DATA_DIR=" + data.string() +
                           " XDG_DATA_HOME=" + (dir / "xdg").string() +
                           " HOME=" + (dir / "home").string();
@@ -75,7 +68,7 @@ TEST(GameDataFolder, ScriptedAndPreviewRunsNeverTouchThePlayersFolder) {
     const GameRun r = play(dir, env, args);
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(snapshot(data), before);
+    EXPECT_EQ(eng::test::folderSnapshot(data), before);
   }
   EXPECT_FALSE(fs::exists(dir / "xdg"));
   EXPECT_FALSE(fs::exists(dir / "home"));
@@ -119,7 +112,8 @@ TEST(GameDataFolder, ASecondGameSaysSoAndSavesNothingAndUnsavedProgressIsSaidAtQ
     EXPECT_NE(r.err.find("matchfire: the progress of this run was not saved: another game"),
               std::string::npos)
         << r.err;
-    EXPECT_EQ(snapshot(data).size(), 1u) << "only the lock: no settings, no analytics log";
+    EXPECT_EQ(eng::test::folderSnapshot(data).size(), 1u)
+        << "only the lock: no settings, no analytics log";
     EXPECT_TRUE(noticeShown(shot)) << shot;
   }
   // The first game gone, the folder is this one's: the win is saved, no notice.

@@ -167,31 +167,14 @@ TEST(RealServicesTwoProcesses, TheSecondOnAFolderPlaysWithoutSavingAndLosesNothi
   EXPECT_EQ(both.unreadable, 0) << "the file was seen empty or torn";
 }
 
-// A write that fails once `budget` bytes have been written, as a small disk fills up.
-struct Disk {
-  long budget = 1 << 20;
-  int attempts = 0;
-  eng::FileStore::Write write() {
-    return [this](int fd, const char* bytes, std::size_t size) -> long {
-      ++attempts;
-      if (static_cast<long>(size) > budget) {
-        errno = ENOSPC;
-        return -1;
-      }
-      budget -= static_cast<long>(size);
-      return static_cast<long>(::write(fd, bytes, size));
-    };
-  }
-};
-
 // A win on a full disk: the player sees that it is not saved, the save is tried again, and
 // once space is free the win lands on disk and the notice goes.
 TEST(RealServicesFullDisk, AFailedSaveIsShownRetriedAndSavedOnceThereIsSpace) {
   TempDir dir;
-  Disk disk;
+  eng::test::FullDisk disk;
   ServiceOptions o;
   o.dataDir = dir.path().string();
-  o.storeOptions.write = disk.write();
+  o.storeOptions.write = [&](int fd, const char* b, std::size_t n) { return disk.write(fd, b, n); };
   std::vector<std::string> warned;
   auto real = openRealServices(o, [&](const std::string& l) { warned.push_back(l); });
   Game game(real->services(nullptr, nullptr), test::shippedLevels(), test::shippedTable());

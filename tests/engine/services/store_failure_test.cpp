@@ -28,39 +28,14 @@ StoreValues valuesOf(const IStore& s) {
   return {s.ints(), s.floats()};
 }
 
-// Every file of a folder with its bytes.
-std::map<std::string, std::string> snapshot(const std::filesystem::path& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& e : std::filesystem::directory_iterator(dir))
-    files[e.path().filename().string()] = readBytes(e.path());
-  return files;
-}
-
-// A write that fails once `budget` bytes have been written, as a small disk fills up.
-struct Disk {
-  long budget = 1 << 20;
-  int attempts = 0;  // files the store tried to write
-  FileStore::Write write() {
-    return [this](int fd, const char* bytes, std::size_t size) -> long {
-      ++attempts;
-      if (static_cast<long>(size) > budget) {
-        errno = ENOSPC;
-        return -1;
-      }
-      budget -= static_cast<long>(size);
-      return static_cast<long>(::write(fd, bytes, size));
-    };
-  }
-};
-
 TEST(FileStoreFullDisk, AFailedSaveIsReportedUntilASaveWorks) {
   TempDir dir;
   const auto file = dir / "settings.store";
   writeBytes(file, encodeStore(kMain));
-  Disk disk;
+  test::FullDisk disk;
   std::vector<std::string> warned;
   FileStore::Options o;
-  o.write = disk.write();
+  o.write = [&](int fd, const char* b, std::size_t n) { return disk.write(fd, b, n); };
   auto s = FileStore::open(
       file, [&](const std::string& l) { warned.push_back(l); }, o);
   s->setWriteThrough(false);
@@ -151,7 +126,7 @@ TEST(FileStoreUnreadable, NothingIsMovedOrWrittenAndTheRunSavesNothing) {
     if (c.backup) writeBytes(dir / "settings.store.bak", *c.backup);
     if (c.mainUnreadable) unreadable.push_back(file);
     if (c.backupUnreadable) unreadable.push_back(dir / "settings.store.bak");
-    auto before = snapshot(dir.path());
+    auto before = test::folderSnapshot(dir.path());
     std::optional<std::string> fault = inChildThatCannotRead(unreadable, dir.path(), [&] {
       std::vector<std::string> warned;
       auto s = FileStore::open(file, [&](const std::string& l) { warned.push_back(l); });
@@ -173,7 +148,7 @@ TEST(FileStoreUnreadable, NothingIsMovedOrWrittenAndTheRunSavesNothing) {
       before[moved + ".bad-1"] = before[moved];
       before.erase(moved);
     }
-    EXPECT_EQ(snapshot(dir.path()), before);
+    EXPECT_EQ(test::folderSnapshot(dir.path()), before);
   }
 }
 
@@ -182,7 +157,7 @@ TEST(FileStoreReadOnly, ReadsTheBackupButMovesAndWritesNothing) {
   TempDir dir;
   writeBytes(dir / "settings.store", "truncated");
   writeBytes(dir / "settings.store.bak", encodeStore(kBackup));
-  const auto before = snapshot(dir.path());
+  const auto before = test::folderSnapshot(dir.path());
   FileStore::Options o;
   o.readOnly = "another game is using the folder";
   std::vector<std::string> warned;
@@ -195,7 +170,7 @@ TEST(FileStoreReadOnly, ReadsTheBackupButMovesAndWritesNothing) {
   s->setInt("LEVEL", 1);
   s->flush();
   EXPECT_EQ(s->saves(), 0);
-  EXPECT_EQ(snapshot(dir.path()), before);
+  EXPECT_EQ(test::folderSnapshot(dir.path()), before);
 }
 
 TEST(FileStoreTemporaries, EachProcessWritesItsOwnAndTheSoleWriterClearsOldOnes) {
@@ -214,7 +189,7 @@ TEST(FileStoreTemporaries, EachProcessWritesItsOwnAndTheSoleWriterClearsOldOnes)
   o.soleWriter = true;
   FileStore::open(file, nullptr, o);
   std::map<std::string, std::string> left;
-  for (const auto& [name, bytes] : snapshot(dir.path())) left[name] = bytes;
+  for (const auto& [name, bytes] : test::folderSnapshot(dir.path())) left[name] = bytes;
   EXPECT_EQ(left, (std::map<std::string, std::string>{{"settings.store.tmp-", "kept"},
                                                       {"other.store.tmp-3", "kept"},
                                                       {"settings.store.tmpx", "kept"}}));
