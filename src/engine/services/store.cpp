@@ -435,7 +435,7 @@ void FileStore::loadValues() {
     line += file_.string() + " is missing";
   } else if (main == ReadResult::Unreadable) {
     line += file_.string() + " " + err + "; it is left as it is and nothing is saved in this run";
-    readOnly_ = "cannot read " + file_.string() + " (" + err + ")";
+    readOnly_ = file_.string() + " " + err;
   } else if (othersFolder) {
     line += file_.string() + " is bad (" + err + "); left in place (" + readOnly_ + ")";
   } else {
@@ -476,7 +476,7 @@ void FileStore::loadValues() {
     line += "; the backup " + bak.string() + " " + berr;
     if (readOnly_.empty()) {
       line += ", so nothing is saved in this run";
-      readOnly_ = "cannot read " + bak.string() + " (" + berr + ")";
+      readOnly_ = bak.string() + " " + berr;
     }
     warn_(line + "; starting from defaults");
     return;
