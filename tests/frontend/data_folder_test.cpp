@@ -127,8 +127,8 @@ TEST(GameDataFolder, ASecondGameSaysSoAndSavesNothingAndUnsavedProgressIsSaidAtQ
   writeBytes(dir / "blocker", "a file where the folder should be");
   r = play(dir, "", "--data-dir " + (dir / "blocker").string() + win);
   EXPECT_EQ(r.code, 1);
-  EXPECT_NE(r.err.find("matchfire: the progress of this run was not saved: settings: could not "
-                       "save"),
+  EXPECT_NE(r.err.find("matchfire: the progress of this run was not saved: could not save " +
+                       (dir / "blocker" / "settings.store").string() + ": "),
             std::string::npos)
       << r.err;
 }

@@ -536,13 +536,14 @@ void FileStore::changed() {
   if (writeThrough_) save();
 }
 
-bool FileStore::fail(const std::string& line, int err) {
-  saveError_ = line;
+bool FileStore::fail(const std::string& why, int err) {
+  saveError_ = "could not save " + file_.string() + ": " + why;
   saveErrno_ = err;
   changedSinceFailure_ = false;
   if (!failing_) {
     failing_ = true;
-    warn_(line);
+    warn_("settings: " + saveError_ +
+          "; the values are kept in memory and saved at the next change");
   }
   return false;
 }
@@ -592,9 +593,7 @@ bool FileStore::save() {
   if (!err.empty()) {
     const int why = errno;
     ::unlink(tmp.c_str());
-    return fail("settings: could not save " + file_.string() + ": " + err +
-                    "; the values are kept in memory and saved at the next change",
-                why);
+    return fail(err, why);
   }
 
   // Keep the current file as the backup: a second name for it (or a copy where links are not
@@ -623,10 +622,7 @@ bool FileStore::save() {
   if (::rename(tmp.c_str(), file_.c_str()) != 0) {
     const int why = errno;
     ::unlink(tmp.c_str());
-    return fail("settings: could not save " + file_.string() + ": cannot replace it (" +
-                    std::strerror(why) +
-                    "); the values are kept in memory and saved at the next change",
-                why);
+    return fail(std::string("cannot replace it (") + std::strerror(why) + ")", why);
   }
   syncFolder(dir, sync_);
   goodText_ = text;

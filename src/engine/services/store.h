@@ -144,7 +144,8 @@ class FileStore : public IStore {
   // could not be read, or by setReadOnly().
   const std::string& readOnly() const { return readOnly_; }
   void setReadOnly(std::string why);
-  // Why the last save failed, and its errno; empty (0) once a save has worked.
+  // Why the last save failed ("could not save <file>: cannot write ... (No space left on
+  // device)"), and its errno; empty (0) once a save has worked.
   const std::string& saveError() const { return saveError_; }
   int saveErrno() const { return saveErrno_; }
   // Changes made since the last save failed (a retry then has something new to write).
@@ -166,7 +167,7 @@ class FileStore : public IStore {
   void removeStaleTemporaries();
   void changed();
   bool save();
-  bool fail(const std::string& line, int err);
+  bool fail(const std::string& why, int err);  // a save failed: says so once, returns false
   std::string writeDurable(const std::filesystem::path& p, std::string_view text) const;
 
   std::filesystem::path file_;
