@@ -141,6 +141,8 @@ TEST(RealServicesTwoProcesses, TheSecondOnAFolderPlaysWithoutSavingAndLosesNothi
   const auto last = fromA.find("last ");
   ASSERT_NE(last, std::string::npos) << fromA;
   const int lastGen = std::stoi(fromA.substr(last + 5));
+  RecordProperty("generations", lastGen);
+  RecordProperty("reads", w.reads);
   auto after = eng::FileStore::open(file, nullptr);
   EXPECT_EQ(after->getInt("gen", -1), lastGen) << "the first process's last save is the file";
   EXPECT_EQ(fromA.find("warn"), std::string::npos) << fromA;
