@@ -16,9 +16,11 @@
 #include "flow/ui_manager.h"
 #include "frontend/app.h"
 #include "frontend/app_options.h"
+#include "frontend/quit_prompt.h"
 #include "frontend/ui_hit.h"
 #include "scenes/game.h"
 #include "scenes/real_services.h"
+#include "scenes/save_notice.h"
 
 #ifdef __EMSCRIPTEN__
 #include "frontend/web/web_page.h"
@@ -76,16 +78,18 @@ int main(int argc, char** argv) {
   eng::IHaptics* haptics = &app.haptics();
 #endif
   so.remoteConfig = args.remoteConfig;
+  // A scripted screenshot run, or one started at a chosen level, never touches the player's
+  // folder (progress, analytics log, lock) unless told where to keep it.
+  so.inMemory = (parsed.options.fixedStep() || args.level) && !args.dataDir;
+#ifdef __EMSCRIPTEN__
+  so.readOnly = mf::web::storageProblem();
+#endif
   // Play draws differ from run to run; scripted screenshot runs are repeatable.
   so.seed = args.seed ? *args.seed : (parsed.options.fixedStep() ? 1u : std::random_device{}());
   auto real = mf::openRealServices(so, warn);
   eng::Services services = real->services(haptics, &app.device());
   services.audio = &app.audio();
   app.input().setDebugKeys(args.debug);
-  // A scripted screenshot run, or one started at a chosen level, never touches the player's
-  // progress unless told where to keep it.
-  eng::MemoryStore scratch;
-  if ((parsed.options.fixedStep() || args.level) && !args.dataDir) services.store = &scratch;
 
   mf::Game game(services, build.value().files, table.value());
   if (args.verbose) game.world().setLogEcho([](const std::string& l) { warn("log: " + l); });
@@ -105,6 +109,7 @@ int main(int argc, char** argv) {
     services.store->setInt("LevelIndex", startScene);
   }
   game.start(startScene);
+  mf::SaveNotice::install(game.world(), [&] { return real->problem(); });
 
   auto commit = [&] {
     real->commit();
@@ -113,7 +118,19 @@ int main(int argc, char** argv) {
 #endif
   };
   app.onPause = commit;
-  app.onQuit = commit;
+  // Progress that could not be saved is said once more at quit, with a retry for a failed
+  // write; what is still unsaved then is one line, and the exit code 1.
+  bool unsaved = false;
+  app.onQuit = [&] {
+    real->retry();
+    while (real->retryable() && !parsed.options.fixedStep() &&
+           fe::askToRetrySave("Your progress could not be saved: " + real->problem() + ".") &&
+           !real->retry()) {
+    }
+    const std::string lost = real->unsavedAtQuit();
+    if (!lost.empty()) warn(lost);
+    unsaved = !lost.empty();
+  };
   long long releaseAt = -1;
   int announcedScene = -1;
   app.beforeStep = [&](eng::World& w, std::int64_t frame) {
@@ -172,6 +189,7 @@ int main(int argc, char** argv) {
   app.runInBrowser(game.world());  // never returns: the browser runs the frames from here on
 #endif
   int rc = app.run(game.world());
+  if (rc == 0 && unsaved) rc = 1;
   // The window's errors carry the program's name already.
   if (rc != 0 && !app.lastError().empty()) std::fprintf(stderr, "%s\n", app.lastError().c_str());
   return rc;

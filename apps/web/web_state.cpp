@@ -4,6 +4,7 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -22,6 +23,12 @@ eng::World* gWorld = nullptr;
 RealServices* gReal = nullptr;
 int gSaves = 0, gLines = 0, gRequests = 0;
 
+// clang-format off
+EM_JS(char*, pageStorageProblem, (), {
+  return allocateUTF8(Module.matchfireStorageProblem || "");
+});
+// clang-format on
+
 EM_BOOL pageResized(int, const EmscriptenUiEvent*, void*) {
   if (gApp) fe::web::readDevice(gApp->device());
   return EM_FALSE;
@@ -29,7 +36,17 @@ EM_BOOL pageResized(int, const EmscriptenUiEvent*, void*) {
 
 }  // namespace
 
+std::string storageProblem() {
+  char* p = pageStorageProblem();
+  std::string s = p ? p : "";
+  std::free(p);
+  return s;
+}
+
 void persistChanges(RealServices& real) {
+  real.hostProblem = fe::web::persistFailing() ? "the browser did not keep it" : "";
+  // A tab that saves nothing never copies: its folder may lack what the storage holds.
+  if (!real.store || !real.store->readOnly().empty()) return;
   int saves = real.store ? real.store->saves() : 0;
   auto* log = dynamic_cast<eng::JsonLinesAnalytics*>(real.analytics.get());
   int lines = log ? log->written() : 0;
@@ -68,6 +85,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* matchfire_state() {
   // Saved to the data folder, and the copy request that put it in the browser's storage.
   j["unsaved"] = gReal && gReal->store && gReal->store->dirty();
   j["persistRequested"] = mf::web::gRequests;
+  j["saveProblem"] = gReal ? gReal->problem() : "";
   j["stored"] = nlohmann::json::object();
   if (const eng::IStore* store = gWorld->services().store)
     for (const auto& [k, v] : store->ints()) j["stored"][k] = v;

@@ -5,12 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -45,6 +47,30 @@ inline std::string readBytes(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+// Every file of a folder with its bytes, to show that something left a folder as it was.
+inline std::map<std::string, std::string> folderSnapshot(const std::filesystem::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    files[e.path().filename().string()] = readBytes(e.path());
+  return files;
+}
+
+// A write(2) that fails with ENOSPC once `budget` bytes have been written, as a small disk
+// fills up; handed to the store as its write call.
+struct FullDisk {
+  long budget = 1 << 20;
+  int attempts = 0;  // writes asked for
+  long write(int fd, const char* bytes, std::size_t size) {
+    ++attempts;
+    if (static_cast<long>(size) > budget) {
+      errno = ENOSPC;
+      return -1;
+    }
+    budget -= static_cast<long>(size);
+    return static_cast<long>(::write(fd, bytes, size));
+  }
+};
 
 // The FIFO tests need a second thread to watch for the hang, and FIFOs: WebAssembly under node
 // has neither.

@@ -1,6 +1,7 @@
 // The browser build in headless Chromium on a phone-sized touch screen: level 1 comes up, a tap
 // turns a match and costs a move, a hidden tab pauses the game, and a reload keeps the stored
-// level. The game's own state (matchfire_state) says what happened.
+// level; one tab keeps the progress and failed copies or reads never lose it. The game's own
+// state (matchfire_state) says what happened.
 import assert from 'node:assert/strict';
 import { mkdir, mkdtemp, rm } from 'node:fs/promises';
 import os from 'node:os';
@@ -171,3 +172,88 @@ test('a reload keeps the stored level', { timeout: 120000 }, async () => {
     await browser.close();
   }
 });
+
+// One tab keeps the progress: a second tab plays without saving and says so; a copy to the
+// browser's storage that fails is shown and tried again, and the "persisted up to" count waits
+// for it; a tab whose first read failed never writes over the stored copy.
+test('one tab keeps the progress; failed copies and reads never lose it', { timeout: 180000 },
+  async () => {
+    const browser = await launch(profile);
+    const noCopyFor = async (page, ms) => {
+      await new Promise((r) => setTimeout(r, ms));
+      const s = await state(page);
+      assert.equal(s.persistRequested, 0, 'a tab that saves nothing never copies');
+    };
+    const winWith = async (page, scene) => {
+      await page.keyboard.press('k');
+      await page.waitForFunction((n) => {
+        const s = JSON.parse(Module.UTF8ToString(Module._matchfire_state()));
+        return s.stored.LevelIndex === n + 1;
+      }, { timeout: 20000 }, scene);
+    };
+    try {
+      const a = (await openGame(browser)).page;
+      const stored = await state(a);
+      assert.equal(stored.saveProblem, '');
+
+      const b = (await openGame(browser)).page;
+      const sb = await state(b);
+      assert.equal(sb.saveProblem, 'the game is open in another tab');
+      assert.equal(sb.scene, stored.scene, 'the second tab reads the stored progress');
+      await pageShot(b, 'second-tab.png');
+      await winWith(b, sb.scene);
+      await noCopyFor(b, 1000);
+      await b.close();
+
+      // Two copies fail, as when the browser's quota is reached, then they work again.
+      await a.evaluate(() => {
+        let failures = 2;
+        const syncfs = FS.syncfs;
+        FS.syncfs = function (populate, done) {
+          if (populate === false && failures > 0) {
+            failures--;
+            setTimeout(() => done(new Error('QuotaExceededError')), 0);
+            return;
+          }
+          return syncfs.apply(FS, arguments);
+        };
+      });
+      await winWith(a, stored.scene);
+      await a.waitForFunction(() => {
+        const s = JSON.parse(Module.UTF8ToString(Module._matchfire_state()));
+        return s.saveProblem === 'the browser did not keep it' && s.persistRequested > 0 &&
+          (Module.matchfirePersistedUpTo || 0) < s.persistRequested;
+      }, { timeout: 20000 });
+      await a.waitForFunction(() => {
+        const s = JSON.parse(Module.UTF8ToString(Module._matchfire_state()));
+        return s.saveProblem === '' && !s.unsaved &&
+          Module.matchfirePersistedUpTo === s.persistRequested;
+      }, { timeout: 20000 });
+      await a.close();
+
+      // A tab whose first read fails starts from the defaults and must not copy them over.
+      const c = await browser.newPage();
+      await c.evaluateOnNewDocument(() => {
+        IDBFactory.prototype.open = function () { throw new Error('blocked for the test'); };
+      });
+      await c.emulate(phone);
+      await c.goto(server.url + '?debug', { waitUntil: 'load' });
+      await waitForLevel(c);
+      const sc = await state(c);
+      assert.equal(sc.saveProblem, 'the stored progress could not be read');
+      await winWith(c, sc.scene);
+      await noCopyFor(c, 1000);
+      await c.close();
+
+      const d = (await openGame(browser)).page;
+      const sd = await state(d);
+      assert.equal(sd.saveProblem, '', 'the failed tab let the lock go');
+      assert.equal(sd.scene, stored.scene + 1, 'the first tab\'s win, and only that, is stored');
+    } finally {
+      await browser.close();
+    }
+  });
+
+async function pageShot(page, name) {
+  await page.screenshot({ path: path.join(shots, name) });
+}

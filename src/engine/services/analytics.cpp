@@ -49,31 +49,47 @@ JsonLinesAnalytics::~JsonLinesAnalytics() {
 std::unique_ptr<JsonLinesAnalytics> JsonLinesAnalytics::open(const std::filesystem::path& file,
                                                              Warn warn) {
   std::unique_ptr<JsonLinesAnalytics> a(new JsonLinesAnalytics(file, std::move(warn)));
+  a->openFile();
+  return a;
+}
+
+bool JsonLinesAnalytics::openFile() {
+  if (out_) std::fclose(out_);
+  out_ = nullptr;
   std::error_code ec;
-  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
   // Non-blocking, so that a FIFO in the log's place cannot hang the start in open(); anything
   // but a regular file turns the analytics off with the one warning line.
   struct stat st {};
-  if (::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    a->fail("it is not a regular file");
-    return a;
+  if (::stat(file_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    fail("it is not a regular file");
+    return false;
   }
-  const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+  const int fd =
+      ::open(file_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
   if (fd < 0) {
-    a->fail(std::string("cannot open it (") + std::strerror(errno) + ")");
-    return a;
+    fail(std::string("cannot open it (") + std::strerror(errno) + ")");
+    return false;
   }
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    a->fail("it is not a regular file");
-    return a;
+    fail("it is not a regular file");
+    return false;
   }
-  a->out_ = ::fdopen(fd, "a");
-  if (!a->out_) {
-    a->fail(std::string("cannot open it (") + std::strerror(errno) + ")");
+  out_ = ::fdopen(fd, "a");
+  if (!out_) {
+    fail(std::string("cannot open it (") + std::strerror(errno) + ")");
     ::close(fd);
+    return false;
   }
-  return a;
+  return true;
+}
+
+bool JsonLinesAnalytics::stillInPlace() const {
+  struct stat open {
+  }, there{};
+  return ::fstat(::fileno(out_), &open) == 0 && ::stat(file_.c_str(), &there) == 0 &&
+         open.st_dev == there.st_dev && open.st_ino == there.st_ino;
 }
 
 void JsonLinesAnalytics::fail(const std::string& why) {
@@ -85,7 +101,10 @@ void JsonLinesAnalytics::fail(const std::string& why) {
 }
 
 void JsonLinesAnalytics::append(const AnalyticsEvent& e) {
-  if (!out_) {
+  // A log deleted or replaced since it was opened (its folder removed and made again) is
+  // opened again by name, so the lines land where the log is; one that cannot be opened is
+  // tried again at the next event.
+  if ((!out_ || !stillInPlace()) && !openFile()) {
     ++dropped_;
     return;
   }

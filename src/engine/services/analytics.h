@@ -52,7 +52,8 @@ std::string analyticsLine(const AnalyticsEvent& e);
 
 // The real default: appends one line per event to a local file, flushing each, so a crash
 // loses nothing already reported. Events are fire-and-forget: a file that cannot be opened
-// or written warns once per run of failures and the game goes on.
+// or written warns once per run of failures and the game goes on. A log that was deleted or
+// replaced since it was opened (its folder removed and made again) is opened again by name.
 class JsonLinesAnalytics : public IAnalytics {
  public:
   using Warn = std::function<void(const std::string&)>;
@@ -73,6 +74,8 @@ class JsonLinesAnalytics : public IAnalytics {
  private:
   JsonLinesAnalytics(std::filesystem::path file, Warn warn);
   void append(const AnalyticsEvent& e);
+  bool openFile();
+  bool stillInPlace() const;  // the open file is still the one under the log's name
   void fail(const std::string& why);
 
   std::filesystem::path file_;

@@ -248,7 +248,10 @@ std::string decodeStore(std::string_view text, StoreValues& out) {
 
 namespace {
 
-enum class ReadResult { Ok, Missing, Failed };
+// Missing: no file (a fresh install). Unreadable: a file is there but this process cannot read
+// it (permission, an I/O error): not damage, so nothing may be moved or written over it. Bad:
+// not a store's bytes, or not a regular file.
+enum class ReadResult { Ok, Missing, Unreadable, Bad };
 
 ReadResult readWhole(const fs::path& p, std::string& out, std::string& err) {
   // Non-blocking, so that a FIFO or a device in the file's place cannot hang the start in
@@ -257,18 +260,23 @@ ReadResult readWhole(const fs::path& p, std::string& out, std::string& err) {
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return ReadResult::Missing;
     err = std::string("cannot be opened (") + std::strerror(errno) + ")";
-    return ReadResult::Failed;
+    return ReadResult::Unreadable;
   }
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) != 0) {
+    err = std::string("cannot be examined (") + std::strerror(errno) + ")";
+    ::close(fd);
+    return ReadResult::Unreadable;
+  }
+  if (!S_ISREG(st.st_mode)) {
     ::close(fd);
     err = "it is not a regular file";
-    return ReadResult::Failed;
+    return ReadResult::Bad;
   }
   if (static_cast<std::uint64_t>(st.st_size) > kMaxStoreBytes) {
     ::close(fd);
     err = "the file is too large (" + std::to_string(st.st_size) + " bytes)";
-    return ReadResult::Failed;
+    return ReadResult::Bad;
   }
   out.clear();
   char buf[8192];
@@ -278,45 +286,18 @@ ReadResult readWhole(const fs::path& p, std::string& out, std::string& err) {
     if (r < 0) {
       err = std::string("cannot be read (") + std::strerror(errno) + ")";
       ::close(fd);
-      return ReadResult::Failed;
+      return ReadResult::Unreadable;
     }
     if (r == 0) break;
     out.append(buf, static_cast<std::size_t>(r));
     if (out.size() > kMaxStoreBytes) {
       ::close(fd);
       err = "the file is too large";
-      return ReadResult::Failed;
+      return ReadResult::Bad;
     }
   }
   ::close(fd);
   return ReadResult::Ok;
-}
-
-// Writes the file completely and fsyncs it; empty on success, else the failure.
-std::string writeDurable(const fs::path& p, std::string_view text, const FileStore::Sync& sync) {
-  // The temporary is ours: whatever stands under its name (a stale file, a FIFO that would
-  // block the open) is replaced by a fresh regular file.
-  ::unlink(p.c_str());
-  int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return "cannot create " + p.string() + " (" + std::strerror(errno) + ")";
-  std::size_t done = 0;
-  while (done < text.size()) {
-    ssize_t w = ::write(fd, text.data() + done, text.size() - done);
-    if (w < 0 && errno == EINTR) continue;
-    if (w < 0) {
-      std::string e = "cannot write " + p.string() + " (" + std::strerror(errno) + ")";
-      ::close(fd);
-      return e;
-    }
-    done += static_cast<std::size_t>(w);
-  }
-  if (sync(fd) != 0) {
-    std::string e = "cannot sync " + p.string() + " (" + std::strerror(errno) + ")";
-    ::close(fd);
-    return e;
-  }
-  if (::close(fd) != 0) return "cannot close " + p.string() + " (" + std::strerror(errno) + ")";
-  return {};
 }
 
 void syncFolder(const fs::path& dir, const FileStore::Sync& sync) {
@@ -346,6 +327,10 @@ fs::path setAsideFile(const fs::path& p, std::string& err) {
   return {};
 }
 
+std::string tempSuffix() {
+  return ".tmp-" + std::to_string(::getpid());
+}
+
 }  // namespace
 
 // --- the file store
@@ -355,13 +340,25 @@ FileStore::FileStore(fs::path file, Warn warn) : file_(std::move(file)), warn_(s
 }
 
 std::unique_ptr<FileStore> FileStore::open(fs::path file, Warn warn) {
-  return open(std::move(file), std::move(warn), nullptr);
+  return open(std::move(file), std::move(warn), Options{});
 }
 
 std::unique_ptr<FileStore> FileStore::open(fs::path file, Warn warn, Sync sync) {
+  Options o;
+  o.sync = std::move(sync);
+  return open(std::move(file), std::move(warn), std::move(o));
+}
+
+std::unique_ptr<FileStore> FileStore::open(fs::path file, Warn warn, Options options) {
   std::unique_ptr<FileStore> s(new FileStore(std::move(file), std::move(warn)));
-  s->sync_ = sync ? std::move(sync) : Sync([](int fd) { return ::fsync(fd); });
+  s->sync_ = options.sync ? std::move(options.sync) : Sync([](int fd) { return ::fsync(fd); });
+  s->write_ = options.write ? std::move(options.write)
+                            : Write([](int fd, const char* bytes, std::size_t size) {
+                                return static_cast<long>(::write(fd, bytes, size));
+                              });
+  s->readOnly_ = std::move(options.readOnly);
   s->load();
+  if (options.soleWriter && s->readOnly_.empty()) s->removeStaleTemporaries();
   return s;
 }
 
@@ -369,9 +366,31 @@ fs::path FileStore::backupPath() const {
   return withSuffix(file_, ".bak");
 }
 
+fs::path FileStore::tempPath() const {
+  return withSuffix(file_, tempSuffix());
+}
+
 void FileStore::load() {
   loadValues();
   dropNonFinite();
+}
+
+// Saves killed half-way leave their temporaries ("<file>.tmp-<n>", "<file>.bak.tmp-<n>", and
+// the older "<file>.tmp"); with no other writer in the folder, none of them is in use.
+void FileStore::removeStaleTemporaries() {
+  const std::string name = file_.filename().string();
+  const fs::path dir = file_.parent_path().empty() ? fs::path(".") : file_.parent_path();
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator();
+       it.increment(ec)) {
+    const std::string n = it->path().filename().string();
+    for (const std::string& stem : {name + ".tmp", name + ".bak.tmp"}) {
+      if (n == stem || (n.rfind(stem + "-", 0) == 0 && n.size() > stem.size() + 1)) {
+        ::unlink(it->path().c_str());
+        break;
+      }
+    }
+  }
 }
 
 // No value the game stores is ever NaN or infinite; one read from the file (edited, or
@@ -406,12 +425,19 @@ void FileStore::loadValues() {
       loadedFrom_ = "file";
       return;
     }
+    main = ReadResult::Bad;
   }
 
   std::string line = "settings: ";
   bool badLeftInPlace = false;  // a bad file that could not be moved must not be overwritten
+  const bool othersFolder = !readOnly_.empty();
   if (main == ReadResult::Missing) {
     line += file_.string() + " is missing";
+  } else if (main == ReadResult::Unreadable) {
+    line += file_.string() + " " + err + "; it is left as it is and nothing is saved in this run";
+    readOnly_ = file_.string() + " " + err;
+  } else if (othersFolder) {
+    line += file_.string() + " is bad (" + err + "); left in place (" + readOnly_ + ")";
   } else {
     line += file_.string() + " is bad (" + err + ")";
     std::string moveErr;
@@ -432,24 +458,39 @@ void FileStore::loadValues() {
     warn_(line + "; no backup, starting from defaults");
     return;
   }
-  if (back == ReadResult::Ok) berr = decodeStore(btext, v);
-  if (berr.empty()) {
+  if (back == ReadResult::Ok) {
+    berr = decodeStore(btext, v);
+    if (!berr.empty()) back = ReadResult::Bad;
+  }
+  if (back == ReadResult::Ok) {
     values_ = std::move(v);
     loadedFrom_ = "backup";
     warn_(line + "; loaded the backup " + bak.string());
     // Write the backup's values back as the file, so the next start finds a good file.
     dirty_ = true;
-    if (!badLeftInPlace) save();
+    if (!badLeftInPlace && readOnly_.empty()) save();
+    return;
+  }
+  if (back == ReadResult::Unreadable) {
+    // The backup may hold what the file lacks: neither is written over while it cannot be read.
+    line += "; the backup " + bak.string() + " " + berr;
+    if (readOnly_.empty()) {
+      line += ", so nothing is saved in this run";
+      readOnly_ = bak.string() + " " + berr;
+    }
+    warn_(line + "; starting from defaults");
     return;
   }
   line += "; the backup " + bak.string() + " is bad too (" + berr + ")";
-  std::string moveErr;
-  fs::path aside = setAsideFile(bak, moveErr);
-  if (aside.empty()) {
-    line += ", could not move it aside (" + moveErr + ")";
-  } else {
-    setAside_.push_back(aside);
-    line += ", kept it as " + aside.string();
+  if (readOnly_.empty()) {
+    std::string moveErr;
+    fs::path aside = setAsideFile(bak, moveErr);
+    if (aside.empty()) {
+      line += ", could not move it aside (" + moveErr + ")";
+    } else {
+      setAside_.push_back(aside);
+      line += ", kept it as " + aside.string();
+    }
   }
   warn_(line + "; starting from defaults");
 }
@@ -485,42 +526,84 @@ void FileStore::setWriteThrough(bool on) {
   if (on) flush();
 }
 
+void FileStore::setReadOnly(std::string why) {
+  readOnly_ = std::move(why);
+}
+
 void FileStore::changed() {
   dirty_ = true;
+  if (failing_) changedSinceFailure_ = true;
   if (writeThrough_) save();
 }
 
-void FileStore::warnOnce(const std::string& line) {
-  if (failing_) return;
-  failing_ = true;
-  warn_(line);
+bool FileStore::fail(const std::string& why, int err) {
+  saveError_ = "could not save " + file_.string() + ": " + why;
+  saveErrno_ = err;
+  changedSinceFailure_ = false;
+  if (!failing_) {
+    failing_ = true;
+    warn_("settings: " + saveError_ +
+          "; the values are kept in memory and saved at the next change");
+  }
+  return false;
+}
+
+// Writes the file completely and fsyncs it; empty on success, else the failure (errno set).
+std::string FileStore::writeDurable(const fs::path& p, std::string_view text) const {
+  // The temporary is ours: whatever stands under its name (a stale file, a FIFO that would
+  // block the open) is replaced by a fresh regular file.
+  ::unlink(p.c_str());
+  int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return "cannot create " + p.string() + " (" + std::strerror(errno) + ")";
+  std::size_t done = 0;
+  while (done < text.size()) {
+    long w = write_(fd, text.data() + done, text.size() - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      if (w == 0) errno = ENOSPC;
+      const int why = errno;
+      std::string e = "cannot write " + p.string() + " (" + std::strerror(why) + ")";
+      ::close(fd);
+      errno = why;
+      return e;
+    }
+    done += static_cast<std::size_t>(w);
+  }
+  if (sync_(fd) != 0) {
+    const int why = errno;
+    std::string e = "cannot sync " + p.string() + " (" + std::strerror(why) + ")";
+    ::close(fd);
+    errno = why;
+    return e;
+  }
+  if (::close(fd) != 0) return "cannot close " + p.string() + " (" + std::strerror(errno) + ")";
+  return {};
 }
 
 bool FileStore::save() {
+  if (!readOnly_.empty()) return false;  // said once, where the reason arose
   const fs::path dir = file_.parent_path();
   if (!dir.empty()) {
     std::error_code ec;
     fs::create_directories(dir, ec);
   }
   const std::string text = encodeStore(values_);
-  const fs::path tmp = withSuffix(file_, ".tmp");
-  std::string err = writeDurable(tmp, text, sync_);
+  const fs::path tmp = tempPath();
+  std::string err = writeDurable(tmp, text);
   if (!err.empty()) {
+    const int why = errno;
     ::unlink(tmp.c_str());
-    warnOnce("settings: could not save " + file_.string() + ": " + err +
-             "; the values are kept in memory and saved at the next change");
-    return false;
+    return fail(err, why);
   }
 
   // Keep the current file as the backup: a second name for it (or a copy where links are not
   // supported), swapped in by rename so the backup too is always complete.
   if (fileGood_) {
     const fs::path bak = backupPath();
-    const fs::path bakTmp = withSuffix(bak, ".tmp");
+    const fs::path bakTmp = withSuffix(bak, tempSuffix());
     ::unlink(bakTmp.c_str());
     int why = 0;
-    bool ok = ::link(file_.c_str(), bakTmp.c_str()) == 0 ||
-              writeDurable(bakTmp, goodText_, sync_).empty();
+    bool ok = ::link(file_.c_str(), bakTmp.c_str()) == 0 || writeDurable(bakTmp, goodText_).empty();
     ok = ok && ::rename(bakTmp.c_str(), bak.c_str()) == 0;
     if (!ok) why = errno;
     if (!ok) {
@@ -537,17 +620,18 @@ bool FileStore::save() {
   }
 
   if (::rename(tmp.c_str(), file_.c_str()) != 0) {
-    std::string e = std::strerror(errno);
+    const int why = errno;
     ::unlink(tmp.c_str());
-    warnOnce("settings: could not save " + file_.string() + ": cannot replace it (" + e +
-             "); the values are kept in memory and saved at the next change");
-    return false;
+    return fail(std::string("cannot replace it (") + std::strerror(why) + ")", why);
   }
   syncFolder(dir, sync_);
   goodText_ = text;
   fileGood_ = true;
   dirty_ = false;
   failing_ = false;
+  changedSinceFailure_ = false;
+  saveError_.clear();
+  saveErrno_ = 0;
   ++saves_;
   return true;
 }

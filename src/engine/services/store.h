@@ -83,9 +83,11 @@ std::string decodeStore(std::string_view text, StoreValues& out);
 
 // The real store: one file, loaded at open and written through on every change.
 //
-// A save writes "<file>.tmp", fsyncs it, keeps the current (known good) file as "<file>.bak",
-// renames the temporary over the file and fsyncs the folder, so at every instant the file is
-// either the old or the new complete version, and a good copy exists.
+// A save writes a temporary "<file>.tmp-<process>", fsyncs it, keeps the current (known good)
+// file as "<file>.bak", renames the temporary over the file and fsyncs the folder, so at every
+// instant the file is either the old or the new complete version, and a good copy exists.
+// Temporaries carry the process number, so two processes never write into one; still, only
+// one process should save into a folder (see DataLock): of two writers the last save wins.
 //
 // Loading never crashes and never silently drops progress. A missing file with no backup is a
 // fresh install: defaults, nothing said. A damaged, truncated or future-version file is moved
@@ -93,17 +95,36 @@ std::string decodeStore(std::string_view text, StoreValues& out);
 // defaults when the backup is missing or bad too; warn() gets one line naming the bad file,
 // why it was bad and what was used instead. A bad file never becomes the backup.
 //
+// A file that exists but cannot be read (no permission, an I/O error) is not damage: nothing
+// is moved or written, the store plays on with what it could read (the backup, else the
+// defaults) and saves nothing in this run (readOnly() says why), so the intact file is there
+// for the next run that can read it.
+//
 // A write that fails (full disk, read-only folder) keeps the values in memory, warns once per
-// run of failures and is retried on the next change or flush().
+// run of failures (saveError() holds the reason until a save works) and is retried on the next
+// change or flush().
 class FileStore : public IStore {
  public:
   using Warn = std::function<void(const std::string&)>;
-  // Never null; the folder is created at the first save.
-  static std::unique_ptr<FileStore> open(std::filesystem::path file, Warn warn);
   // The call that makes a written file or a renamed entry durable (fsync); a test replaces it
   // to see which files a save syncs and when, or to make it fail. Null: the system's fsync.
   using Sync = std::function<int(int fd)>;
+  // The call that writes bytes to a file (write(2)); a test replaces it to fill the disk.
+  using Write = std::function<long(int fd, const char* bytes, std::size_t size)>;
+  struct Options {
+    Sync sync;
+    Write write;
+    // Non-empty: never write the folder (another process owns it); the reason, for the
+    // player. Bad files are then left where they are.
+    std::string readOnly;
+    // This process is the folder's one writer: temporaries left by killed saves of earlier
+    // processes are removed at open.
+    bool soleWriter = false;
+  };
+  // Never null; the folder is created at the first save.
+  static std::unique_ptr<FileStore> open(std::filesystem::path file, Warn warn);
   static std::unique_ptr<FileStore> open(std::filesystem::path file, Warn warn, Sync sync);
+  static std::unique_ptr<FileStore> open(std::filesystem::path file, Warn warn, Options options);
 
   bool hasKey(const std::string& key) const override { return values_.has(key); }
   int getInt(const std::string& key, int def) const override;
@@ -119,8 +140,19 @@ class FileStore : public IStore {
   // atomic write (a group of values that must never be seen half-saved).
   void setWriteThrough(bool on);
   bool dirty() const { return dirty_; }
+  // Why this store saves nothing (empty while it saves): given at open, set by a file that
+  // could not be read, or by setReadOnly().
+  const std::string& readOnly() const { return readOnly_; }
+  void setReadOnly(std::string why);
+  // Why the last save failed ("could not save <file>: cannot write ... (No space left on
+  // device)"), and its errno; empty (0) once a save has worked.
+  const std::string& saveError() const { return saveError_; }
+  int saveErrno() const { return saveErrno_; }
+  // Changes made since the last save failed (a retry then has something new to write).
+  bool changedSinceFailure() const { return changedSinceFailure_; }
   const std::filesystem::path& path() const { return file_; }
   std::filesystem::path backupPath() const;
+  std::filesystem::path tempPath() const;  // this process's temporary
   // Where open() put a bad file and the name of the source it loaded ("file", "backup" or
   // "defaults"), for the start-up log and tests.
   const std::vector<std::filesystem::path>& setAside() const { return setAside_; }
@@ -132,13 +164,16 @@ class FileStore : public IStore {
   void load();
   void loadValues();
   void dropNonFinite();
+  void removeStaleTemporaries();
   void changed();
   bool save();
-  void warnOnce(const std::string& line);
+  bool fail(const std::string& why, int err);  // a save failed: says so once, returns false
+  std::string writeDurable(const std::filesystem::path& p, std::string_view text) const;
 
   std::filesystem::path file_;
   Warn warn_;
   Sync sync_;
+  Write write_;
   StoreValues values_;
   std::string goodText_;   // the exact bytes of the file on disk, when known to be good
   bool fileGood_ = false;  // the file on disk is one this store loaded or wrote
@@ -146,6 +181,10 @@ class FileStore : public IStore {
   bool writeThrough_ = true;
   bool failing_ = false;  // the last save failed and said so
   bool backupFailing_ = false;
+  bool changedSinceFailure_ = false;
+  std::string readOnly_;
+  std::string saveError_;
+  int saveErrno_ = 0;
   int saves_ = 0;
   std::string loadedFrom_ = "defaults";
   std::vector<std::filesystem::path> setAside_;

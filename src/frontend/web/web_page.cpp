@@ -45,7 +45,10 @@ EM_JS(void, pageInsets, (float* out), {
 });
 
 // One copy at a time: a request during a copy is served by one more copy after it.
-// Module.matchfirePersistedUpTo is the last request whose changes are in the browser's storage.
+// Module.matchfirePersistedUpTo is the last request whose changes are in the browser's storage;
+// it moves only when a copy worked. A failed copy is said once in the console, kept in
+// Module.matchfirePersistError (the game shows it) and tried again after two seconds; the
+// data folder still holds everything, so the next copy that works takes it all along.
 EM_JS(void, pagePersist, (int request), {
   Module.matchfirePersistWanted = request;
   if (Module.matchfirePersisting) return;
@@ -53,7 +56,15 @@ EM_JS(void, pagePersist, (int request), {
   var copy = function() {
     var upTo = Module.matchfirePersistWanted;
     FS.syncfs(false, function(err) {
-      if (err) console.warn("matchfire: could not keep the progress in the browser: " + err);
+      if (err) {
+        if (!Module.matchfirePersistError)
+          console.warn("matchfire: could not keep the progress in the browser (" + err +
+                       "); trying again");
+        Module.matchfirePersistError = String(err);
+        setTimeout(copy, 2000);
+        return;
+      }
+      Module.matchfirePersistError = "";
       Module.matchfirePersistedUpTo = upTo;
       if (Module.matchfirePersistWanted !== upTo) {
         copy();
@@ -64,6 +75,8 @@ EM_JS(void, pagePersist, (int request), {
   };
   copy();
 });
+
+EM_JS(int, pagePersistFailing, (), { return Module.matchfirePersistError ? 1 : 0; });
 
 EM_JS(void, pageVibrate, (int ms), {
   try {
@@ -87,6 +100,10 @@ void readDevice(WindowDevice& device) {
 
 void persistData(int request) {
   pagePersist(request);
+}
+
+bool persistFailing() {
+  return pagePersistFailing() != 0;
 }
 
 void WebHaptics::play(eng::HapticPreset preset) {

@@ -16,9 +16,12 @@ inline constexpr const char* kDataDir = "/data";
 void readDevice(WindowDevice& device);
 
 // Starts copying the data folder to the browser's storage; a call while a copy runs makes one
-// more copy follow it, so the last change always lands. `request` numbers the calls: the page
-// reads in Module.matchfirePersistedUpTo the last one whose changes are stored.
+// more copy follow it, so the last change always lands, and a failed copy is tried again.
+// `request` numbers the calls: the page reads in Module.matchfirePersistedUpTo the last one
+// whose changes are stored.
 void persistData(int request);
+// True while the last copy to the browser's storage failed (it is being tried again).
+bool persistFailing();
 
 // Haptic presets as vibrations where the browser has them; silence, never a failure, where it
 // does not (or blocks them before the first tap).

@@ -88,6 +88,44 @@ TEST(JsonLinesAnalytics, WriteFailuresWarnOnceAndNeverThrow) {
   }
 }
 
+// The data folder deleted while the game runs (and made again by the store's next save, or
+// not): the log is opened again by name, so no event goes into a deleted file.
+TEST(JsonLinesAnalytics, ALogDeletedOrReplacedIsOpenedAgain) {
+  test::TempDir dir;
+  const auto file = dir / "data" / "analytics.jsonl";
+  std::vector<std::string> warned;
+  auto a = JsonLinesAnalytics::open(file, [&](const std::string& l) { warned.push_back(l); });
+  a->levelStarted(1, {});
+  std::filesystem::remove_all(dir / "data");
+  a->levelCompleted(1, {});
+  ASSERT_EQ(readLines(file).size(), 1u);
+  EXPECT_EQ(readLines(file)[0]["event"], "completed");
+
+  // Replaced by another file under the same name: the lines go to the new one. (WebAssembly's
+  // fstat looks the file up by its name again, so there the old file cannot be told apart.)
+#ifndef __EMSCRIPTEN__
+  test::writeBytes(dir / "other", "");
+  std::filesystem::rename(dir / "other", file);
+  a->levelFailed(2, {});
+  ASSERT_EQ(readLines(file).size(), 1u);
+  EXPECT_EQ(readLines(file)[0]["event"], "failed");
+#else
+  a->levelFailed(2, {});
+#endif
+
+  // A folder that cannot be made drops the event, said once, and is tried again later.
+  std::filesystem::remove_all(dir / "data");
+  test::writeBytes(dir / "data", "a file where the folder should be");
+  a->levelStarted(3, {});
+  a->levelStarted(3, {});
+  EXPECT_EQ(warned.size(), 1u);
+  std::filesystem::remove(dir / "data");
+  a->levelStarted(4, {});
+  EXPECT_EQ(readLines(file).size(), 1u);
+  EXPECT_EQ(a->written(), 4);
+  EXPECT_EQ(a->dropped(), 2);
+}
+
 // A FIFO in the log's place would block open() for ever: analytics are off, said once.
 TEST(JsonLinesAnalytics, AFifoInPlaceOfTheLogTurnsThemOffWithoutAHang) {
   MATCHFIRE_SKIP_WITHOUT_FIFOS();

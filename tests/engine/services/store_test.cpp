@@ -124,7 +124,7 @@ TEST(FileStore, SavesAtOnceAndKeepsThePreviousFileAsBackup) {
   s->deleteKey("LevelIndex");
   s->flush();
   EXPECT_EQ(s->saves(), 3);
-  EXPECT_FALSE(std::filesystem::exists(dir / "data" / "settings.store.tmp"));
+  EXPECT_FALSE(std::filesystem::exists(s->tempPath()));
 
   auto again = FileStore::open(file, warn.fn());
   EXPECT_EQ(again->loadedFrom(), "file");
@@ -167,7 +167,7 @@ TEST(FileStore, ASaveSyncsTheNewFileBeforeTheRenameAndTheFolderAfter) {
   synced.clear();
   s->setInt("LEVEL", 3);
   ASSERT_EQ(synced.size(), 2u);
-  EXPECT_EQ(synced[0].what, "settings.store.tmp");
+  EXPECT_EQ(synced[0].what, s->tempPath().filename().string());
   EXPECT_EQ(synced[0].atFile, first) << "synced before the rename";
   EXPECT_EQ(synced[1].what, dir.path().filename().string());
   EXPECT_EQ(synced[1].atFile, readBytes(file)) << "the folder after the rename";
@@ -177,7 +177,7 @@ TEST(FileStore, ASaveSyncsTheNewFileBeforeTheRenameAndTheFolderAfter) {
   failWith = EIO;
   s->setInt("LEVEL", 4);
   EXPECT_EQ(readBytes(file), before) << "a save whose sync failed never replaces the file";
-  EXPECT_FALSE(std::filesystem::exists(dir / "settings.store.tmp"));
+  EXPECT_FALSE(std::filesystem::exists(s->tempPath()));
   EXPECT_EQ(s->getInt("LEVEL", 0), 4);
   EXPECT_TRUE(s->dirty());
   ASSERT_EQ(warn.lines.size(), 1u);
