@@ -3,6 +3,7 @@
 #include "input/manager.h"
 
 #include "board/grid_controller.h"
+#include "board/remote_tuning.h"
 #include "effects/sound_manager.h"
 #include "flow/ui_manager.h"
 #include "pieces/match.h"
@@ -34,8 +35,7 @@ void Manager::start() {
   turnVector = {0, 90, 0};
   soundManager = SoundManager::instance;
   gridController = GridController::instance;
-  const auto& services = world().services();
-  tempTimer = services.remote->getFloat("HintTime", 10);
+  tempTimer = readRemoteTuning(world(), kHintTime);
 }
 
 void Manager::update() {
