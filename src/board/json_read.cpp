@@ -59,18 +59,36 @@ Fault wrongType(const json& v, const std::string& path, const char* wanted) {
 
 }  // namespace
 
-std::optional<json> parse(const std::string& text, Fault& fault) {
+namespace {
+
+// The size and nesting checks every reader makes before the parser sees the text.
+bool withinLimits(const std::string& text, Fault& fault) {
   if (text.size() > kMaxTextBytes) {
     fault = {"", "text of " + std::to_string(text.size()) + " bytes is over the limit of " +
                      std::to_string(kMaxTextBytes)};
-    return std::nullopt;
+    return false;
   }
   if (!nestingWithin(text, kMaxDepth)) {
     fault = {"", "nesting deeper than " + std::to_string(kMaxDepth) + " levels"};
-    return std::nullopt;
+    return false;
   }
+  return true;
+}
+
+}  // namespace
+
+std::optional<json> parse(const std::string& text, Fault& fault) {
+  if (!withinLimits(text, fault)) return std::nullopt;
   eng::JsonTextFault f;
   if (std::optional<json> j = eng::parseJsonText(text, f)) return j;
+  fault = {f.keyPath, f.message};
+  return std::nullopt;
+}
+
+std::optional<nlohmann::ordered_json> parseOrdered(const std::string& text, Fault& fault) {
+  if (!withinLimits(text, fault)) return std::nullopt;
+  eng::JsonTextFault f;
+  if (std::optional<nlohmann::ordered_json> j = eng::parseOrderedJsonText(text, f)) return j;
   fault = {f.keyPath, f.message};
   return std::nullopt;
 }

@@ -32,6 +32,8 @@ std::string item(const std::string& path, std::size_t index);
 // ("levels": "duplicate key"). A syntax fault has an empty key path and a message such as
 // "invalid JSON: parse error at line 3, column 7: ...", the token it quotes cut at 80 bytes.
 std::optional<nlohmann::json> parse(const std::string& text, Fault& fault);
+// The same, keeping every object's keys in the order the text gives them.
+std::optional<nlohmann::ordered_json> parseOrdered(const std::string& text, Fault& fault);
 
 // What a path names, for messages: "a regular file", "a directory", "a FIFO", "a device"...
 const char* fileKind(std::filesystem::file_type type);

@@ -55,9 +55,8 @@ std::string parseMessage(std::string what) {
          what.substr(end);
 }
 
-}  // namespace
-
-std::optional<json> parseJsonText(std::string_view text, JsonTextFault& fault) {
+template <class Json>
+std::optional<Json> parseUnique(std::string_view text, JsonTextFault& fault) {
   std::vector<Frame> stack;
   // The path of the innermost object or array: every outer frame adds where it stands.
   auto innerPath = [&] {
@@ -69,42 +68,54 @@ std::optional<json> parseJsonText(std::string_view text, JsonTextFault& fault) {
   auto advance = [&] {
     if (!stack.empty() && stack.back().array) ++stack.back().index;
   };
-  json::parser_callback_t watch = [&](int, json::parse_event_t event, json& parsed) {
+  typename Json::parser_callback_t watch = [&](int, typename Json::parse_event_t event,
+                                               Json& parsed) {
     switch (event) {
-      case json::parse_event_t::object_start:
+      case Json::parse_event_t::object_start:
         stack.push_back(Frame{});
         break;
-      case json::parse_event_t::array_start:
+      case Json::parse_event_t::array_start:
         stack.push_back(Frame{true, 0, {}, {}});
         break;
-      case json::parse_event_t::key: {
+      case Json::parse_event_t::key: {
         Frame& f = stack.back();
-        std::string k = parsed.get<std::string>();
+        std::string k = parsed.template get<std::string>();
         if (!f.keys.insert(k).second) throw RepeatedKey{jsonChild(innerPath(), k)};
         f.key = std::move(k);
         break;
       }
-      case json::parse_event_t::object_end:
-      case json::parse_event_t::array_end:
+      case Json::parse_event_t::object_end:
+      case Json::parse_event_t::array_end:
         if (!stack.empty()) stack.pop_back();
         advance();
         break;
-      case json::parse_event_t::value:
+      case Json::parse_event_t::value:
         advance();
         break;
     }
     return true;
   };
   try {
-    return json::parse(text.begin(), text.end(), watch);
+    return Json::parse(text.begin(), text.end(), watch);
   } catch (const RepeatedKey& r) {
     fault = {r.keyPath, "duplicate key"};
-  } catch (const json::exception& e) {
+  } catch (const nlohmann::json::exception& e) {
     fault = {"", "invalid JSON: " + parseMessage(e.what())};
   } catch (...) {
     fault = {"", "invalid JSON"};
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<json> parseJsonText(std::string_view text, JsonTextFault& fault) {
+  return parseUnique<json>(text, fault);
+}
+
+std::optional<nlohmann::ordered_json> parseOrderedJsonText(std::string_view text,
+                                                           JsonTextFault& fault) {
+  return parseUnique<nlohmann::ordered_json>(text, fault);
 }
 
 }  // namespace eng

@@ -30,5 +30,8 @@ struct JsonTextFault {
 // Parses `text` (the caller has already bounded its size and nesting). nullopt with `fault`
 // filled on a syntax error or a repeated key.
 std::optional<nlohmann::json> parseJsonText(std::string_view text, JsonTextFault& fault);
+// The same, keeping the keys of every object in the order the text gives them.
+std::optional<nlohmann::ordered_json> parseOrderedJsonText(std::string_view text,
+                                                           JsonTextFault& fault);
 
 }  // namespace eng
