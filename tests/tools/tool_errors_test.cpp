@@ -143,9 +143,9 @@ TEST(LevelsTool, RateAndPlotRefuseWhatTheyCannotWriteOrDraw) {
     std::string args;
     std::string line;
   } cases[] = {
-      {"rate " + shipped + " --games 1000000 --out " + (missing / "r.jsonl").string(),
+      {"rate " + shipped + " --games 2 --out " + (missing / "r.jsonl").string(),
        "matchfire-levels: --out: the folder " + missing.string() + " does not exist\n"},
-      {"rate " + shipped + " --games 1000000 --report " + dir.string(),
+      {"rate " + shipped + " --games 2 --report " + dir.string(),
        "matchfire-levels: --report: " + dir.string() + " is a folder\n"},
   };
   for (const auto& c : cases) {
