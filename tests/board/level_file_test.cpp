@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "board/palette.h"
+#include "support/temp_dir.h"
 
 namespace mf {
 namespace {
@@ -404,7 +405,6 @@ TEST_F(LevelFiles, BadBuildListsNameTheEntry) {
   broken["cells"][12][1] = 100;
   write("broken.json", broken.dump());
   std::filesystem::create_directory(dir_ / "folder.json");
-  ASSERT_EQ(::mkfifo((dir_ / "fifo.json").c_str(), 0600), 0);
   const struct {
     const char* text;
     const char* file;  // which file the error names
@@ -426,8 +426,6 @@ TEST_F(LevelFiles, BadBuildListsNameTheEntry) {
       {R"({"levels": ["/etc/passwd"]})", "build.json", "levels[0]", "outside the build list"},
       {R"({"levels": ["a.json", "folder.json"]})", "build.json", "levels[1]",
        "which is a directory, not a level file"},
-      {R"({"levels": ["fifo.json"]})", "build.json", "levels[0]",
-       "which is a FIFO, not a level file"},
   };
   for (const auto& c : cases) {
     Expected<BuildList> r = loadBuildList(write("build.json", c.text));
@@ -436,6 +434,16 @@ TEST_F(LevelFiles, BadBuildListsNameTheEntry) {
     EXPECT_EQ(r.error().keyPath, c.keyPath) << r.error().toString();
     EXPECT_NE(r.error().message.find(c.message), std::string::npos) << r.error().toString();
   }
+}
+
+TEST_F(LevelFiles, ABuildListEntryThatIsAFifoIsNamedSo) {
+  MATCHFIRE_SKIP_WITHOUT_FIFOS();
+  ASSERT_EQ(::mkfifo((dir_ / "fifo.json").c_str(), 0600), 0);
+  Expected<BuildList> r = loadBuildList(write("build.json", R"({"levels": ["fifo.json"]})"));
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().keyPath, "levels[0]");
+  EXPECT_NE(r.error().message.find("which is a FIFO, not a level file"), std::string::npos)
+      << r.error().toString();
 }
 
 TEST_F(LevelFiles, BuildListEntriesMayNameSubfolders) {

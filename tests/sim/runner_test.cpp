@@ -221,10 +221,12 @@ TEST(Runner, ATableThatIsNoRegularFileIsRefused) {
   EXPECT_NE(r.err.find("table.json: not a regular file but a directory"), std::string::npos)
       << r.err;
   fs::remove(dir / "table.json");
+#ifndef __EMSCRIPTEN__  // no FIFOs under node
   ASSERT_EQ(::mkfifo((dir / "table.json").c_str(), 0600), 0);
   r = runText(scenario);
   EXPECT_EQ(r.code, mf::sim::kExitInvalid);
   EXPECT_NE(r.err.find("table.json: not a regular file but a FIFO"), std::string::npos) << r.err;
+#endif
   fs::remove_all(dir);
 }
 
