@@ -2,6 +2,9 @@
 // level it names and the level table beside it; `rate` plays seeded games of every level with
 // bot personas and reports their win rates; `plot` draws the report picture from ratings;
 // `generate` makes levels for a target win rate.
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -84,12 +88,14 @@ int checkBuild(const std::filesystem::path& buildPath) {
   if (errors > 0) return 2;
 
   const std::filesystem::path tablePath = b.dir / "table.json";
+  // File names are printed as the errors print them: control bytes and broken UTF-8 escaped.
+  const std::string tableName = mf::printableText(tablePath.string());
   mf::Expected<mf::LevelDataSO> table = mf::loadLevelTable(tablePath);
   if (!table) {
     std::printf("%s\n", table.error().toString().c_str());
     ++errors;
   } else if (table.value().levelDatas.size() != b.files.size()) {
-    std::printf("%s: levelDatas: %zu rows for %zu levels\n", tablePath.string().c_str(),
+    std::printf("%s: levelDatas: %zu rows for %zu levels\n", tableName.c_str(),
                 table.value().levelDatas.size(), b.files.size());
     ++errors;
   }
@@ -97,11 +103,12 @@ int checkBuild(const std::filesystem::path& buildPath) {
   for (std::size_t i = 0; i < b.files.size(); ++i) {
     const mf::LevelFile& level = b.files[i];
     const mf::LevelMission& played = level.missions[level.levelNumber];
+    const std::string shown = mf::printableText(level.name);
     bool ok = true;
     if (table && i < table.value().levelDatas.size()) {
       for (const std::string& f : rowFaults(table.value().levelDatas[i], level.missions.front())) {
-        std::printf("%s: levelDatas[%zu]: %s (%s)\n", tablePath.string().c_str(), i, f.c_str(),
-                    level.name.c_str());
+        std::printf("%s: levelDatas[%zu]: %s (%s)\n", tableName.c_str(), i, f.c_str(),
+                    shown.c_str());
         ++errors;
         ok = false;
       }
@@ -116,7 +123,7 @@ int checkBuild(const std::filesystem::path& buildPath) {
         std::printf(
             "%s: missions[%zu].matchGoals[%zu].colorNumber: colour %d is not among the "
             "level's %d colours (0 to %d)\n",
-            level.name.c_str(), mi, gi, c, m.colorCount, m.colorCount - 1);
+            shown.c_str(), mi, gi, c, m.colorCount, m.colorCount - 1);
         ++errors;
         ok = false;
       }
@@ -126,10 +133,10 @@ int checkBuild(const std::filesystem::path& buildPath) {
     for (const mf::LevelCell& c : level.cells) colours.insert(c.colorNumber);
     if (static_cast<int>(colours.size()) != played.colorCount ||
         *colours.rbegin() >= played.colorCount)
-      std::printf("%s: warning: the board shows %zu colours, the mission plays %d\n",
-                  level.name.c_str(), colours.size(), played.colorCount);
+      std::printf("%s: warning: the board shows %zu colours, the mission plays %d\n", shown.c_str(),
+                  colours.size(), played.colorCount);
     if (ok)
-      std::printf("%s: ok, %d rows, %d colours, %d moves, %s\n", level.name.c_str(), level.rows,
+      std::printf("%s: ok, %d rows, %d colours, %d moves, %s\n", shown.c_str(), level.rows,
                   played.colorCount, played.moveCount, goalsText(played).c_str());
   }
   return errors == 0 ? 0 : 2;
@@ -180,17 +187,42 @@ std::optional<std::vector<mf::bots::Persona>> personasNamed(const std::string& l
 // that a later merge would read as whole.
 bool writeText(const std::string& file, const std::string& text) {
   const std::string temp = file + ".tmp" + std::to_string(getpid());
+  errno = 0;
   std::ofstream f(temp, std::ios::binary);
   f << text;
   f.close();
+  const int err = errno;
   std::error_code ec;
   if (f) std::filesystem::rename(temp, file, ec);
   if (!f || ec) {
     std::filesystem::remove(temp, ec);
-    std::cerr << "matchfire-levels: cannot write " << mf::printableText(file) << "\n";
+    const std::string why = !f && err != 0 ? ": " + std::generic_category().message(err)
+                            : ec           ? ": " + ec.message()
+                                           : "";
+    std::cerr << "matchfire-levels: cannot write " << mf::printableText(file) << why << "\n";
     return false;
   }
   return true;
+}
+
+// Tests, before any game is played, that an output file given as `option` can be made: its
+// folder exists and takes new files, and the file itself is no folder. False after one line.
+bool writableOutput(const std::string& option, const std::optional<std::string>& file) {
+  if (!file) return true;
+  namespace fs = std::filesystem;
+  const fs::path p(*file);
+  const fs::path dir = p.parent_path().empty() ? fs::path(".") : p.parent_path();
+  std::error_code ec;
+  std::string why;
+  if (!fs::is_directory(dir, ec))
+    why = "the folder " + dir.string() + " does not exist";
+  else if (fs::is_directory(p, ec))
+    why = *file + " is a folder";
+  else if (::access(dir.c_str(), W_OK) != 0)
+    why = "the folder " + dir.string() + " is not writable";
+  if (why.empty()) return true;
+  std::cerr << "matchfire-levels: " << option << ": " << mf::printableText(why) << "\n";
+  return false;
 }
 
 // "rate: 4200/80000 games (5 %), 3.1 s" on one line that keeps being rewritten.
@@ -208,16 +240,17 @@ mf::bots::Progress progressLine(std::chrono::steady_clock::time_point start) {
 void printSummary(const std::vector<mf::bots::Rating>& ratings, const mf::bots::Targets* targets) {
   for (const mf::bots::Rating& r : ratings) {
     const auto [lo, hi] = r.interval();
-    std::fprintf(stderr, "%-10s %-8s win %5.1f %% [%5.1f, %5.1f]", r.level.c_str(),
-                 mf::bots::personaName(r.persona), 100 * r.winRate(), 100 * lo, 100 * hi);
+    std::fprintf(stderr, "%-10s %-8s win %5.1f %% [%5.1f, %5.1f]",
+                 mf::printableText(r.level).c_str(), mf::bots::personaName(r.persona),
+                 100 * r.winRate(), 100 * lo, 100 * hi);
     if (targets && targets->persona == r.persona) {
       auto t = targets->byLevel.find(r.level);
       if (t != targets->byLevel.end())
         std::fprintf(stderr, "  target %5.1f %% (%+5.1f)", 100 * t->second,
                      100 * (r.winRate() - t->second));
     }
-    std::fprintf(stderr, "  self-burn in %d games (long in %d), shuffles %ld\n",
-                 r.gamesWithSelfBurn, r.longSelfBurns, r.shuffles);
+    std::fprintf(stderr, "  self-burn in %d games (long in %d), shuffles %lld\n",
+                 r.gamesWithSelfBurn, r.longSelfBurns, static_cast<long long>(r.shuffles));
   }
 }
 
@@ -255,6 +288,7 @@ int runRate(const RateArgs& a) {
   bool targetsFailed = false;
   std::optional<mf::bots::Targets> targets = targetsFor(a.targets, b->dir, targetsFailed);
   if (targetsFailed) return 2;
+  if (!writableOutput("--out", a.out) || !writableOutput("--report", a.report)) return 2;
   std::vector<mf::LevelFile> levels = b->files;
   std::vector<int> indices;
   for (std::size_t i = 0; i < levels.size(); ++i) {
@@ -296,6 +330,7 @@ struct PlotArgs {
 };
 
 int runPlot(const PlotArgs& a) {
+  if (!writableOutput("--report", a.report)) return 2;
   mf::Expected<std::vector<mf::bots::Rating>> ratings = mf::bots::readRatings(a.ratings);
   if (!ratings) {
     std::cerr << ratings.error().toString() << "\n";
@@ -350,7 +385,12 @@ int runMerge(const MergeArgs& a) {
     }
     targets = t.value();
   }
-  const std::vector<mf::bots::Rating> merged = mf::bots::mergeRecords(records.value());
+  mf::Expected<std::vector<mf::bots::Rating>> mergedOr = mf::bots::mergeRecords(records.value());
+  if (!mergedOr) {
+    std::cerr << mergedOr.error().toString() << "\n";
+    return 2;
+  }
+  const std::vector<mf::bots::Rating>& merged = mergedOr.value();
   std::string lines;
   for (const mf::bots::Rating& r : merged) lines += mf::bots::toJson(r).dump() + "\n";
   if (!writeText(a.out, lines)) return 2;
@@ -521,11 +561,9 @@ int main(int argc, char** argv) {
   cli::addInt(*genCmd, "--rows", gen.rows, 2, mf::kMaxBoardRows, "board rows (8)");
   cli::addInt(*genCmd, "--colours", gen.colours, 2, 6, "colours in play (4)");
   genCmd->add_option("--goals", gen.goals, "goal counts, one colour each (10)")->type_name("LIST");
-  genCmd->add_option("--target", gen.target, "win rate to aim at, 0 to 1 (0.5)")
-      ->check(CLI::Range(0.0, 1.0));
+  cli::addNumber(*genCmd, "--target", gen.target, 0, 1, "win rate to aim at, 0 to 1 (0.5)");
   genCmd->add_option("--persona", gen.persona, "persona whose win rate counts (random)");
-  genCmd->add_option("--band", gen.band, "keep within target +- band (0.05)")
-      ->check(CLI::Range(0.0, 1.0));
+  cli::addNumber(*genCmd, "--band", gen.band, 0, 1, "keep within target +- band (0.05)");
   cli::addInt(*genCmd, "--probe-games", gen.probeGames, 1, 1000000,
               "games that estimate the move count (200)");
   cli::addInt(*genCmd, "--games", gen.games, 1, 1000000, "games of the rating kept (400)");

@@ -1,6 +1,7 @@
 // Checked reading of untrusted JSON text for the level files, build lists and level tables.
 #include "board/json_read.h"
 
+#include "engine/services/json_text.h"
 #include "engine/services/remote_config.h"
 
 #include <cmath>
@@ -15,11 +16,11 @@ namespace mf::jsonread {
 using nlohmann::json;
 
 std::string child(const std::string& path, const std::string& key) {
-  return path.empty() ? key : path + "." + key;
+  return eng::jsonChild(path, key);
 }
 
 std::string item(const std::string& path, std::size_t index) {
-  return path + "[" + std::to_string(index) + "]";
+  return eng::jsonItem(path, index);
 }
 
 namespace {
@@ -58,28 +59,61 @@ Fault wrongType(const json& v, const std::string& path, const char* wanted) {
 
 }  // namespace
 
-std::optional<json> parse(const std::string& text, Fault& fault) {
+namespace {
+
+// The size and nesting checks every reader makes before the parser sees the text.
+bool withinLimits(const std::string& text, Fault& fault) {
   if (text.size() > kMaxTextBytes) {
     fault = {"", "text of " + std::to_string(text.size()) + " bytes is over the limit of " +
                      std::to_string(kMaxTextBytes)};
-    return std::nullopt;
+    return false;
   }
   if (!nestingWithin(text, kMaxDepth)) {
     fault = {"", "nesting deeper than " + std::to_string(kMaxDepth) + " levels"};
-    return std::nullopt;
+    return false;
   }
-  try {
-    return json::parse(text);
-  } catch (const json::exception& e) {
-    // Drop the library's "[json.exception.parse_error.101] " prefix; keep line and column.
-    std::string what = e.what();
-    if (auto close = what.find("] "); what.rfind("[json.exception", 0) == 0 && close != what.npos)
-      what = what.substr(close + 2);
-    fault = {"", "invalid JSON: " + what};
-  } catch (...) {
-    fault = {"", "invalid JSON"};
-  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<json> parse(const std::string& text, Fault& fault) {
+  if (!withinLimits(text, fault)) return std::nullopt;
+  eng::JsonTextFault f;
+  if (std::optional<json> j = eng::parseJsonText(text, f)) return j;
+  fault = {f.keyPath, f.message};
   return std::nullopt;
+}
+
+std::optional<nlohmann::ordered_json> parseOrdered(const std::string& text, Fault& fault) {
+  if (!withinLimits(text, fault)) return std::nullopt;
+  eng::JsonTextFault f;
+  if (std::optional<nlohmann::ordered_json> j = eng::parseOrderedJsonText(text, f)) return j;
+  fault = {f.keyPath, f.message};
+  return std::nullopt;
+}
+
+const char* fileKind(std::filesystem::file_type type) {
+  using std::filesystem::file_type;
+  switch (type) {
+    case file_type::regular:
+      return "a regular file";
+    case file_type::directory:
+      return "a directory";
+    case file_type::fifo:
+      return "a FIFO";
+    case file_type::block:
+    case file_type::character:
+      return "a device";
+    case file_type::socket:
+      return "a socket";
+    case file_type::symlink:
+      return "a symbolic link";
+    case file_type::not_found:
+      return "missing";
+    default:
+      return "not a file";
+  }
 }
 
 Expected<std::string> readFile(const std::filesystem::path& file) {
@@ -90,7 +124,7 @@ Expected<std::string> readFile(const std::filesystem::path& file) {
     return LoadError{name, "", "no such file"};
   if (ec) return LoadError{name, "", "cannot read file: " + ec.message()};
   if (status.type() != std::filesystem::file_type::regular)
-    return LoadError{name, "", "not a regular file"};
+    return LoadError{name, "", std::string("not a regular file but ") + fileKind(status.type())};
   const auto size = std::filesystem::file_size(file, ec);
   if (ec) return LoadError{name, "", "cannot read file: " + ec.message()};
   if (size > kMaxTextBytes)

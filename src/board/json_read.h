@@ -24,15 +24,22 @@ struct Fault {
 };
 using Check = std::optional<Fault>;
 
-// "a.b" / "a[3]"; an empty parent yields the key alone.
+// "a.b" / "a[3]"; an empty parent yields the key alone; a key longer than 80 bytes is cut.
 std::string child(const std::string& path, const std::string& key);
 std::string item(const std::string& path, std::size_t index);
 
-// Parses text after checking its size and nesting; the fault has an empty key path and a
-// message such as "invalid JSON at line 3, column 7: ...".
+// Parses text after checking its size and nesting; a key repeated inside one object is refused
+// ("levels": "duplicate key"). A syntax fault has an empty key path and a message such as
+// "invalid JSON: parse error at line 3, column 7: ...", the token it quotes cut at 80 bytes.
 std::optional<nlohmann::json> parse(const std::string& text, Fault& fault);
+// The same, keeping every object's keys in the order the text gives them.
+std::optional<nlohmann::ordered_json> parseOrdered(const std::string& text, Fault& fault);
 
-// Reads a whole file of at most kMaxTextBytes; the error names the file.
+// What a path names, for messages: "a regular file", "a directory", "a FIFO", "a device"...
+const char* fileKind(std::filesystem::file_type type);
+
+// Reads a whole file of at most kMaxTextBytes; the error names the file (and what it is when
+// it is not a regular file: "not a regular file but a directory").
 Expected<std::string> readFile(const std::filesystem::path& file);
 
 // Typed readers: on a wrong type or range they return the fault and leave `out` untouched.

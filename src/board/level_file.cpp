@@ -8,6 +8,7 @@
 
 #include "board/json_read.h"
 #include "board/palette.h"
+#include "engine/services/json_text.h"
 
 namespace mf {
 
@@ -34,6 +35,12 @@ Check colorCountFault(int colorCount, const std::string& path) {
   if (colorCount < 1 || colorCount > kPaletteSize)
     return Fault{path, std::to_string(colorCount) + " is outside 1 to the palette size " +
                            std::to_string(kPaletteSize)};
+  return std::nullopt;
+}
+
+// A goal counts burnt matches down to zero: a goal of zero or less is met before play.
+Check goalFault(int goal, const std::string& path) {
+  if (goal < 1) return Fault{path, "goal " + std::to_string(goal) + " is below 1"};
   return std::nullopt;
 }
 
@@ -64,7 +71,7 @@ Check readGoal(const json& j, const std::string& path, LevelGoal& g) {
   if (auto f = readInt(j["colorNumber"], child(path, "colorNumber"), g.colorNumber)) return f;
   if (auto f = colourInPalette(g.colorNumber, child(path, "colorNumber"))) return f;
   if (auto f = readInt(j["goal"], child(path, "goal"), g.goal)) return f;
-  return std::nullopt;
+  return goalFault(g.goal, child(path, "goal"));
 }
 
 Check readMission(const json& j, const std::string& path, LevelMission& m) {
@@ -286,10 +293,26 @@ Expected<std::vector<std::string>> loadBuildNames(const std::filesystem::path& b
     const std::string p = item("levels", i);
     if (!a[i].is_string() || a[i].get<std::string>().empty())
       return LoadError{name, p, "expected a level file name"};
-    names.push_back(a[i].get<std::string>());
+    const std::string level = a[i].get<std::string>();
+    // Entries name files inside the list's own folder (subfolders allowed), never beside it.
+    const std::filesystem::path rel(level);
+    bool inside = !rel.is_absolute() && !rel.has_root_name() && !rel.has_root_directory();
+    for (const std::filesystem::path& part : rel) inside = inside && part != "..";
+    if (!inside)
+      return LoadError{name, p,
+                       "\"" + eng::shortQuote(level) +
+                           "\" is outside the build list's folder (name a file inside it)"};
+    names.push_back(level);
+    const std::filesystem::path file = dir / rel;
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(dir / names.back(), ec))
-      return LoadError{name, p, "names a missing file " + (dir / names.back()).string()};
+    const std::filesystem::file_type type = std::filesystem::status(file, ec).type();
+    if (type == std::filesystem::file_type::not_found)
+      return LoadError{name, p, "names a missing file " + file.string()};
+    if (ec) return LoadError{name, p, "cannot read " + file.string() + ": " + ec.message()};
+    if (type != std::filesystem::file_type::regular)
+      return LoadError{
+          name, p,
+          "names " + file.string() + ", which is " + fileKind(type) + ", not a level file"};
   }
   return names;
 }
@@ -314,10 +337,12 @@ std::optional<jsonread::Fault> checkMissionRow(const LevelData& row, std::size_t
   if (auto f = moveCountFault(row.moveCount, child(path, "moveCount"))) return f;
   if (auto f = colorCountFault(row.colorCount, child(path, "colorCount"))) return f;
   const std::string targets = child(path, "matchTargets");
-  for (std::size_t i = 0; i < row.matchTargets.size(); ++i)
+  for (std::size_t i = 0; i < row.matchTargets.size(); ++i) {
     if (auto f = colourInPalette(row.matchTargets[i].colorNumber,
                                  child(item(targets, i), "colorNumber")))
       return f;
+    if (auto f = goalFault(row.matchTargets[i].goal, child(item(targets, i), "goal"))) return f;
+  }
   return goalCountFault(goals, goalWidgets, targets);
 }
 

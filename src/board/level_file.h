@@ -75,7 +75,8 @@ struct BuildList {
   std::vector<LevelFile> files;     // the loaded levels, same order
 };
 
-// Reads {"levels": [...]}: the level file names, each of which must exist beside the list.
+// Reads {"levels": [...]}: the level file names, each a regular file inside the list's folder
+// (a relative path without "..": "004.json", "pack/004.json").
 Expected<std::vector<std::string>> loadBuildNames(const std::filesystem::path& buildJson);
 
 // Loads the build list and validates every level it names; the first fault ends the load.
@@ -83,8 +84,9 @@ Expected<BuildList> loadBuildList(const std::filesystem::path& buildJson);
 
 // The rules a level file's mission obeys, applied to a level table row that is about to be
 // written into a mission (the remote override): moves not negative, colours in play within the
-// palette, goal colours in the palette, and the `goals` the mission then holds no more than its
-// scene's `goalWidgets`. The fault's key path starts at `path` ("levelDatas[3]").
+// palette, goal colours in the palette, goals of at least 1, and the `goals` the mission then
+// holds no more than its scene's `goalWidgets`. The fault's key path starts at `path`
+// ("levelDatas[3]").
 std::optional<jsonread::Fault> checkMissionRow(const LevelData& row, std::size_t goals,
                                                int goalWidgets, const std::string& path);
 

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <system_error>
 #include <thread>
@@ -108,22 +110,39 @@ Expected<Rating> ratingFromJson(const Json& j, const std::string& where) {
   };
   if (!j.is_object()) return bad("", "a rating record must be a JSON object");
   Rating r;
-  std::string wrong;  // the first key without a whole number
-  auto integer = [&](const char* key, auto& out) {
+  std::string wrong, why;  // the first key without a whole number in its range, and the range
+  auto integer = [&](const char* key, auto& out, std::int64_t lo, std::int64_t hi) {
     if (!wrong.empty()) return;
-    if (!j.contains(key) || !j[key].is_number_integer()) {
+    const Json* v = j.contains(key) ? &j[key] : nullptr;
+    bool fits = v && v->is_number_integer();
+    if (fits && v->is_number_unsigned())
+      fits = v->get<std::uint64_t>() <= static_cast<std::uint64_t>(hi);
+    else if (fits)
+      fits = v->get<std::int64_t>() >= lo && v->get<std::int64_t>() <= hi;
+    if (!fits) {
       wrong = key;
+      why =
+          "a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) + " is needed";
       return;
     }
-    out = j[key].template get<std::decay_t<decltype(out)>>();
+    out = static_cast<std::decay_t<decltype(out)>>(v->get<std::int64_t>());
   };
-  auto counts = [&](const char* key, std::vector<int>& out) -> bool {
-    if (!j.contains(key) || !j[key].is_array()) return false;
+  // A histogram of at most `size` buckets whose counts add up to `total`.
+  auto counts = [&](const char* key, std::vector<int>& out, std::size_t size,
+                    std::int64_t total) -> std::optional<LoadError> {
+    if (!j.contains(key) || !j[key].is_array() || j[key].size() > size)
+      return bad(key, "a list of at most " + std::to_string(size) + " counts is needed");
+    std::int64_t sum = 0;
     for (const Json& v : j[key]) {
-      if (!v.is_number_integer() || v.get<long>() < 0) return false;
+      if (!v.is_number_integer() || v.get<std::int64_t>() < 0 || v.get<std::int64_t>() > total)
+        return bad(key, "counts from 0 to " + std::to_string(total) + " are needed");
+      sum += v.get<std::int64_t>();
       out.push_back(v.get<int>());
     }
-    return true;
+    if (sum != total)
+      return bad(key,
+                 "the counts add up to " + std::to_string(sum) + ", not " + std::to_string(total));
+    return std::nullopt;
   };
   if (!j.contains("level") || !j["level"].is_string()) return bad("level", "a file name is needed");
   r.level = j["level"].get<std::string>();
@@ -131,27 +150,32 @@ Expected<Rating> ratingFromJson(const Json& j, const std::string& where) {
       !personaNamed(j["persona"].get<std::string>()))
     return bad("persona", "one of random, greedy, planner is needed");
   r.persona = *personaNamed(j["persona"].get<std::string>());
-  integer("index", r.index);
-  integer("seed", r.seed);
-  integer("firstGame", r.firstGame);
-  integer("games", r.games);
-  integer("wins", r.wins);
-  integer("moves", r.moves);
-  integer("longSelfBurns", r.longSelfBurns);
-  integer("shuffles", r.shuffles);
-  integer("gamesWithSelfBurn", r.gamesWithSelfBurn);
-  integer("selfBurns", r.selfBurns);
-  integer("selfBurnFrames", r.selfBurnFrames);
-  integer("frames", r.frames);
-  if (!wrong.empty()) return bad(wrong, "a whole number is needed");
-  if (!counts("movesLeftOnWins", r.movesLeftOnWins))
-    return bad("movesLeftOnWins", "a list of counts is needed");
-  if (!counts("movesUsed", r.movesUsedAll)) return bad("movesUsed", "a list of counts is needed");
-  if (!j.contains("lossProgressSum") || !j["lossProgressSum"].is_number())
-    return bad("lossProgressSum", "a number is needed");
+  integer("index", r.index, 0, kMaxBuildLevels);
+  integer("seed", r.seed, 0, std::numeric_limits<std::uint32_t>::max());
+  integer("firstGame", r.firstGame, 0, std::numeric_limits<std::int32_t>::max());
+  integer("games", r.games, 1, kMaxRatedGames);
+  integer("wins", r.wins, 0, r.games);
+  integer("moves", r.moves, 0, kMaxRatedMoves);
+  integer("longSelfBurns", r.longSelfBurns, 0, r.games);
+  integer("gamesWithSelfBurn", r.gamesWithSelfBurn, 0, r.games);
+  // Per game at most kMaxRatedFrames frames, and no more shuffles or burns than frames: the
+  // sums of any number of merged runs stay far inside 64 bits.
+  integer("frames", r.frames, 0, static_cast<std::int64_t>(r.games) * kMaxRatedFrames);
+  integer("shuffles", r.shuffles, 0, r.frames);
+  integer("selfBurns", r.selfBurns, 0, r.frames);
+  integer("selfBurnFrames", r.selfBurnFrames, 0, r.frames);
+  if (!wrong.empty()) return bad(wrong, why);
+  const std::size_t buckets = static_cast<std::size_t>(r.moves) + 1;
+  if (auto e = counts("movesLeftOnWins", r.movesLeftOnWins, buckets, r.wins)) return *e;
+  if (auto e = counts("movesUsed", r.movesUsedAll, buckets + 1, r.games)) return *e;
+  // Each loss adds its share of the goals burnt, 0 to 1.
+  const std::int64_t losses = r.games - r.wins;
+  if (!j.contains("lossProgressSum") || !j["lossProgressSum"].is_number() ||
+      !(j["lossProgressSum"].get<double>() >= 0) ||
+      !(j["lossProgressSum"].get<double>() <= static_cast<double>(losses)))
+    return bad("lossProgressSum",
+               "a number from 0 to the " + std::to_string(losses) + " losses is needed");
   r.lossProgressSum = j["lossProgressSum"].get<double>();
-  if (r.games < 0 || r.wins < 0 || r.wins > r.games)
-    return bad("wins", "wins must lie between 0 and games");
   return r;
 }
 
@@ -273,9 +297,10 @@ Expected<std::vector<RatingRecord>> readRatingRecords(const std::vector<std::str
       ++lineNo;
       if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
       const std::string where = file + ":" + std::to_string(lineNo);
-      Json j = Json::parse(line, nullptr, false);
-      if (j.is_discarded()) return LoadError{where, "", "not a JSON record"};
-      Expected<Rating> r = ratingFromJson(j, where);
+      jsonread::Fault fault;
+      std::optional<Json> j = jsonread::parse(line, fault);
+      if (!j) return LoadError{where, fault.keyPath, fault.message};
+      Expected<Rating> r = ratingFromJson(*j, where);
       if (!r) return r.error();
       all.push_back({r.value(), where});
     }
@@ -283,7 +308,7 @@ Expected<std::vector<RatingRecord>> readRatingRecords(const std::vector<std::str
   return all;
 }
 
-std::vector<Rating> mergeRecords(const std::vector<RatingRecord>& records) {
+Expected<std::vector<Rating>> mergeRecords(const std::vector<RatingRecord>& records) {
   std::vector<Rating> all;
   for (const RatingRecord& rec : records) {
     const Rating& r = rec.rating;
@@ -292,6 +317,11 @@ std::vector<Rating> mergeRecords(const std::vector<RatingRecord>& records) {
     });
     if (same == all.end()) {
       all.push_back(r);
+    } else if (static_cast<std::int64_t>(same->games) + r.games > kMaxRatedGames) {
+      // Every count of a merged rating stays below its games, so this bound keeps them all.
+      return LoadError{rec.where, "games",
+                       "the runs of " + r.level + " for " + personaName(r.persona) +
+                           " add up to more than " + std::to_string(kMaxRatedGames) + " games"};
     } else {
       // A merged run starts at the earliest game of its parts, whatever order they came in.
       const int first = std::min(same->firstGame, r.firstGame);
@@ -309,7 +339,14 @@ std::vector<Rating> mergeRecords(const std::vector<RatingRecord>& records) {
 Expected<std::vector<Rating>> readRatings(const std::vector<std::string>& files) {
   Expected<std::vector<RatingRecord>> records = readRatingRecords(files);
   if (!records) return records.error();
-  std::vector<Rating> all = mergeRecords(records.value());
+  Expected<std::vector<Rating>> merged = mergeRecords(records.value());
+  if (!merged) return merged.error();
+  std::vector<Rating> all = std::move(merged.value());
+  if (all.empty()) {
+    std::string named;
+    for (const std::string& file : files) named += (named.empty() ? "" : ", ") + file;
+    return LoadError{named, "", "holds no rating record"};
+  }
   std::stable_sort(all.begin(), all.end(), [](const Rating& a, const Rating& b) {
     if (a.index != b.index) return a.index < b.index;
     return static_cast<int>(a.persona) < static_cast<int>(b.persona);
@@ -403,8 +440,11 @@ std::vector<std::string> sliceProblems(const std::vector<RatingRecord>& records,
 Expected<Targets> loadTargets(const std::string& file) {
   Expected<std::string> text = jsonread::readFile(file);
   if (!text) return text.error();
-  Json j = Json::parse(text.value(), nullptr, false);
-  if (j.is_discarded() || !j.is_object()) return LoadError{file, "", "not a JSON object"};
+  jsonread::Fault fault;
+  std::optional<Json> parsed = jsonread::parse(text.value(), fault);
+  if (!parsed) return LoadError{file, fault.keyPath, fault.message};
+  const Json& j = *parsed;
+  if (!j.is_object()) return LoadError{file, "", "not a JSON object"};
   Targets t;
   for (const auto& [key, value] : j.items()) {
     if (key == "persona") {
@@ -414,8 +454,9 @@ Expected<Targets> loadTargets(const std::string& file) {
     } else if (key == "targets") {
       if (!value.is_object()) return LoadError{file, "targets", "an object is needed"};
       for (const auto& [level, rate] : value.items()) {
-        if (!rate.is_number() || rate.get<double>() < 0 || rate.get<double>() > 1)
-          return LoadError{file, "targets." + level, "a win rate from 0 to 1 is needed"};
+        if (!rate.is_number() || !(rate.get<double>() >= 0 && rate.get<double>() <= 1))
+          return LoadError{file, jsonread::child("targets", level),
+                           "a win rate from 0 to 1 is needed"};
         t.byLevel[level] = rate.get<double>();
       }
     } else {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +17,12 @@
 #include "bots/bots.h"
 
 namespace mf::bots {
+
+// Bounds of a rating record read back: games of one level and persona (also of merged runs),
+// moves a level may give, frames a game may last.
+constexpr std::int32_t kMaxRatedGames = std::numeric_limits<std::int32_t>::max();
+constexpr int kMaxRatedMoves = 9999;
+constexpr std::int64_t kMaxRatedFrames = 10000000;
 
 // The rating of one level for one persona over a run of games.
 struct Rating {
@@ -31,11 +38,12 @@ struct Rating {
   std::vector<int> movesLeftOnWins;  // count of wins per moves left, index 0 .. moves
   std::vector<int> movesUsedAll;     // count of games per moves used (losses at moves + 1)
   double lossProgressSum = 0;        // goal progress summed over losses
-  long shuffles = 0;
+  // 64-bit: over many games these pass 2^31 (and long has 32 bits in the browser build).
+  std::int64_t shuffles = 0;
   int gamesWithSelfBurn = 0;
-  long selfBurns = 0;
-  long selfBurnFrames = 0;
-  long frames = 0;
+  std::int64_t selfBurns = 0;
+  std::int64_t selfBurnFrames = 0;
+  std::int64_t frames = 0;
 
   double winRate() const { return games > 0 ? static_cast<double>(wins) / games : 0; }
   // The 95 % Wilson interval of the win rate.
@@ -80,8 +88,8 @@ Expected<std::vector<RatingRecord>> readRatingRecords(const std::vector<std::str
 
 // Runs of the same level and persona added up, in order of level index, the personas of a level
 // in the order they first appear. Every sum is exact, so the figures do not depend on the order
-// of the records.
-std::vector<Rating> mergeRecords(const std::vector<RatingRecord>& records);
+// of the records. Refused when the runs of one level and persona add up to too many games.
+Expected<std::vector<Rating>> mergeRecords(const std::vector<RatingRecord>& records);
 
 // Ratings read back from JSON lines, runs of the same level and persona merged, in order of
 // level index then persona.

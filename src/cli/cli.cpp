@@ -1,9 +1,13 @@
 // One parser library for the three programs, with the number and file checks they share.
 #include "cli/cli.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <system_error>
 #include <vector>
 
@@ -58,6 +62,36 @@ CLI::Option* addInt(CLI::App& app, const std::string& name, int& out, int lo, in
                     const std::string& description) {
   return addIntWith(app, name, lo, hi, description,
                     [&out](std::int64_t v) { out = static_cast<int>(v); });
+}
+
+std::optional<double> parseNumber(const std::string& text, double lo, double hi) {
+  // strtod reads hex, "inf" and "nan" too: only a plain decimal with an optional exponent.
+  if (text.empty() || text.find_first_not_of("+-.0123456789eE") != std::string::npos)
+    return std::nullopt;
+  errno = 0;
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(v) || v < lo || v > hi)
+    return std::nullopt;
+  return v;
+}
+
+CLI::Option* addNumber(CLI::App& app, const std::string& name, double& out, double lo, double hi,
+                       const std::string& description) {
+  return app
+      .add_option_function<std::string>(
+          name,
+          [&out, name, lo, hi](const std::string& s) {
+            std::optional<double> v = parseNumber(s, lo, hi);
+            if (!v) {
+              std::ostringstream range;
+              range << "a number from " << lo << " to " << hi;
+              throw CLI::ValidationError(name + ": \"" + s + "\" is not " + range.str());
+            }
+            out = *v;
+          },
+          description)
+      ->type_name("X");
 }
 
 CLI::Option* addFile(CLI::App& app, const std::string& name, std::optional<std::string>& out,

@@ -26,6 +26,15 @@ CLI::Option* addInt(CLI::App& app, const std::string& name, std::optional<std::i
 CLI::Option* addInt(CLI::App& app, const std::string& name, int& out, int lo, int hi,
                     const std::string& description);
 
+// A decimal number in [lo, hi] ("0.5", "5e-2"); nullopt for anything else: hex, "inf", "nan",
+// a value out of the double range.
+std::optional<double> parseNumber(const std::string& text, double lo, double hi);
+
+// Adds "--name X": a finite decimal number in [lo, hi]. A refused value is one line,
+// "--name: "nan" is not a number from 0 to 1".
+CLI::Option* addNumber(CLI::App& app, const std::string& name, double& out, double lo, double hi,
+                       const std::string& description);
+
 // Adds "--name FILE": a file that must exist and be a regular file when the option is given.
 CLI::Option* addFile(CLI::App& app, const std::string& name, std::optional<std::string>& out,
                      const std::string& description);

@@ -3,6 +3,7 @@
 #include "input/manager.h"
 
 #include "board/grid_controller.h"
+#include "board/remote_tuning.h"
 #include "effects/sound_manager.h"
 #include "flow/ui_manager.h"
 #include "pieces/match.h"
@@ -34,8 +35,7 @@ void Manager::start() {
   turnVector = {0, 90, 0};
   soundManager = SoundManager::instance;
   gridController = GridController::instance;
-  const auto& services = world().services();
-  tempTimer = services.remote->getFloat("HintTime", 10);
+  tempTimer = readRemoteTuning(world(), kHintTime);
 }
 
 void Manager::update() {
@@ -110,7 +110,11 @@ bool Manager::Retired(const GridController& gc, const Match& m) {
 
 void Manager::TurnEnd(Match* m) {
   GridController* gc = gridController.get();
-  bool ready = m->MinimumCountControl();
+  // A shuffle may start while a match turns: it hides the turning match and puts a reserve
+  // match into its cell. The hidden match is out of play, so its turn ends without a burn; a
+  // burn would clear the new match's cell and free it, and the refill would then drop a second
+  // match onto the one still standing there.
+  bool ready = !(gc && Retired(*gc, *m)) && m->MinimumCountControl();
   m->rotating = false;
   if (ready && !m->HasDirection(m->endingDirection)) {
     // A burn along a direction without burn steps would never end and keep the match and

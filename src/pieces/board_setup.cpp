@@ -5,6 +5,7 @@
 #include <string>
 
 #include "board/grid_controller.h"
+#include "board/remote_tuning.h"
 #include "effects/sound_manager.h"
 #include "flow/game_manager.h"
 #include "pieces/match.h"
@@ -47,9 +48,8 @@ void GridController::start() {
       colorNumberInLevel.push_back(cell->match->colorNumber);
   }
   // 9. burn tuning from the remote configuration
-  const auto& services = world().services();
-  burnedSpeed = services.remote->getFloat("BurnedSpeed", 0.001f);
-  burnedDestroyedTime = services.remote->getFloat("BurnedDestroyedTime", 0.001f);
+  burnedSpeed = readRemoteTuning(world(), kBurnedSpeed);
+  burnedDestroyedTime = readRemoteTuning(world(), kBurnedDestroyedTime);
 }
 
 void GridController::MissionSelect() {

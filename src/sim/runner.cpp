@@ -29,6 +29,11 @@ bool isFile(const fs::path& p) {
   return fs::is_regular_file(p, ec);
 }
 
+bool present(const fs::path& p) {
+  std::error_code ec;
+  return fs::symlink_status(p, ec).type() != fs::file_type::not_found;
+}
+
 // A build list the scenario names: as given when absolute, else from the current folder, the
 // scenario's folder or the source tree, whichever holds it first.
 fs::path namedBuildList(const std::string& given, const std::string& scenarioFile) {
@@ -68,7 +73,9 @@ Expected<Build> loadBuild(const Scenario& s) {
   b.levels = loaded.value().files;
   if (s.table) {
     b.table = *s.table;
-  } else if (fs::path t = loaded.value().dir / "table.json"; isFile(t)) {
+  } else if (fs::path t = loaded.value().dir / "table.json"; present(t)) {
+    // A table.json that is there but no regular file (a folder, a FIFO) is refused, as the game
+    // refuses it, rather than played around.
     Expected<LevelDataSO> table = loadLevelTable(t);
     if (!table) return fault(s, "levels", table.error().toString());
     b.table = table.value();

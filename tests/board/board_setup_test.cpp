@@ -193,6 +193,34 @@ TEST(BoardSetup, BurnTuningFromRemoteOrDefaults) {
     EXPECT_FLOAT_EQ(g.grid().burnedSpeed, 0.05f);
     EXPECT_FLOAT_EQ(g.grid().burnedDestroyedTime, 0.3f);
   }
+  // A served value outside its range is ignored with one line, like a bad table row: a burn
+  // step every 1e30 s would keep the level burning for good.
+  const struct {
+    float speed, destroyed;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {1e30f, 10, {"BurnedSpeed ignored: 1e+30 is not above 0 and at most 1; 0.001 used"}},
+      {0, 0, {"BurnedSpeed ignored: 0 is not above 0 and at most 1; 0.001 used"}},
+      {-0.5f,
+       -1,
+       {"BurnedSpeed ignored: -0.5 is not above 0 and at most 1; 0.001 used",
+        "BurnedDestroyedTime ignored: -1 is outside 0 to 10; 0.001 used"}},
+      {1, 10.5f, {"BurnedDestroyedTime ignored: 10.5 is outside 0 to 10; 0.001 used"}},
+  };
+  for (const auto& c : cases) {
+    TestGame g(quietLevel(2));
+    g.s.remote.setFloat("BurnedSpeed", c.speed);
+    g.s.remote.setFloat("BurnedDestroyedTime", c.destroyed);
+    g.start(2);
+    const bool speedOk = c.speed > 0 && c.speed <= 1;
+    const bool destroyedOk = c.destroyed >= 0 && c.destroyed <= 10;
+    EXPECT_FLOAT_EQ(g.grid().burnedSpeed, speedOk ? c.speed : 0.001f) << c.speed;
+    EXPECT_FLOAT_EQ(g.grid().burnedDestroyedTime, destroyedOk ? c.destroyed : 0.001f);
+    std::vector<std::string> ignored;
+    for (const std::string& l : g.world().logLines())
+      if (l.find(" ignored: ") != std::string::npos) ignored.push_back(l);
+    EXPECT_EQ(ignored, c.lines);
+  }
 }
 
 // ---------------------------------------------------------------- remote level table
@@ -380,6 +408,12 @@ TEST(RemoteOverrideLog, RowsBreakingALevelFileRuleAreIgnoredWhole) {
        "levelDatas[0].matchTargets[0].colorNumber: colour -1 is outside the palette (0 to 5)"},
       {row("9", "3", one + "," + one + "," + one + "," + one + "," + one),
        "levelDatas[0].matchTargets: 5 goals are more than the 4 goal widgets"},
+      {row("9", "3", R"({"colorNumber":1,"goal":0})"),
+       "levelDatas[0].matchTargets[0].goal: goal 0 is below 1"},
+      {row("9", "3", R"({"colorNumber":1,"goal":-5})"),
+       "levelDatas[0].matchTargets[0].goal: goal -5 is below 1"},
+      {R"({"levelDatas":[{"moveCount":9,"moveCount":99}]})",
+       "levelDatas[0].moveCount: duplicate key"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.remote);

@@ -9,9 +9,11 @@
 #include <random>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "board/palette.h"
+#include "support/temp_dir.h"
 
 namespace mf {
 namespace {
@@ -153,6 +155,10 @@ TEST(LevelFile, EachFaultNamesItsKeyPath) {
        "missions[0].matchGoals[0].colorNumber", "palette"},
       {"goal a string", [](json& j) { j["missions"][0]["matchGoals"][0]["goal"] = "5"; },
        "missions[0].matchGoals[0].goal", "integer"},
+      {"goal 0", [](json& j) { j["missions"][0]["matchGoals"][0]["goal"] = 0; },
+       "missions[0].matchGoals[0].goal", "goal 0 is below 1"},
+      {"goal negative", [](json& j) { j["missions"][0]["matchGoals"][0]["goal"] = -5; },
+       "missions[0].matchGoals[0].goal", "goal -5 is below 1"},
       {"more goals than widgets",
        [](json& j) {
          j["goalWidgets"] = 1;
@@ -322,20 +328,54 @@ TEST_F(LevelFiles, UntrustedLimitsRefuseTheFile) {
   const struct {
     const char* name;
     std::string text;
-    const char* message;
+    std::string message;
   } cases[] = {
       {"huge.json", std::string(1024 * 1024 + 1, ' '), "over the limit"},
       {"deep.json", std::string(40, '[') + std::string(40, ']'), "nesting deeper than 32"},
       {"empty.json", "", "invalid JSON"},
+      // The parser quotes the token it stopped in; a token may be most of the file.
+      {"long_token.json", "{\"rows\": \"" + std::string(900 * 1000, 'a') + "\x01\"}",
+       "last read: '\"" + std::string(79, 'a') + "...'"},
   };
   for (const auto& c : cases) {
     Expected<LevelFile> r = loadLevelFile(write(c.name, c.text));
     ASSERT_FALSE(r.ok()) << c.name;
     EXPECT_NE(r.error().message.find(c.message), std::string::npos) << r.error().toString();
   }
+  for (const auto& c : cases) {
+    const std::string line = loadLevelFile(dir_ / c.name).error().toString();
+    EXPECT_LT(line.size(), 400u) << c.name;
+  }
   Expected<LevelFile> missing = loadLevelFile(dir_ / "absent.json");
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error().message, "no such file");
+}
+
+// A key given twice is refused wherever it stands, naming its path: the reader never picks one.
+TEST_F(LevelFiles, RepeatedKeysAreRefusedWithTheirKeyPath) {
+  const std::string level = tinyLevel().dump();
+  const struct {
+    std::string text;
+    const char* keyPath;
+  } cases[] = {
+      {"{\"rows\": 3, " + level.substr(1), "rows"},
+      {R"({"missions": [{"moveCount": 1, "moveCount": 2}]})", "missions[0].moveCount"},
+      {R"({"cells": [[0, 0], {"a": 1, "b": {"c": 1, "c": 2}}]})", "cells[1].b.c"},
+      {R"({"ui": {"hand": true}, "tutorial": {"steps": [{}, {"gridNumberList": [],
+           "gridNumberList": [1]}]}})",
+       "tutorial.steps[1].gridNumberList"},
+      {"{\"" + std::string(200, 'k') + "\": 1, \"" + std::string(200, 'k') + "\": 2}",
+       nullptr},  // the path is the key cut at 80 bytes
+  };
+  for (const auto& c : cases) {
+    Expected<LevelFile> r = loadLevelFile(write("dup.json", c.text));
+    ASSERT_FALSE(r.ok()) << c.text;
+    const std::string want = c.keyPath ? c.keyPath : std::string(80, 'k') + "...";
+    EXPECT_EQ(r.error().keyPath, want) << r.error().toString();
+    EXPECT_EQ(r.error().message, "duplicate key");
+  }
+  // Equal keys in different objects are no repeat.
+  EXPECT_TRUE(loadLevelFile(write("ok.json", level)).ok());
 }
 
 TEST_F(LevelFiles, LoadedLevelIsNamedAfterItsFile) {
@@ -364,6 +404,7 @@ TEST_F(LevelFiles, BadBuildListsNameTheEntry) {
   json broken = tinyLevel();
   broken["cells"][12][1] = 100;
   write("broken.json", broken.dump());
+  std::filesystem::create_directory(dir_ / "folder.json");
   const struct {
     const char* text;
     const char* file;  // which file the error names
@@ -378,6 +419,13 @@ TEST_F(LevelFiles, BadBuildListsNameTheEntry) {
       {R"({"levels": ["a.json", 3]})", "build.json", "levels[1]", "file name"},
       {R"({"levels": ["a.json"], "table": "t.json"})", "build.json", "table", "unknown key"},
       {R"({"levels": ["a.json", "broken.json"]})", "broken.json", "cells[12][1]", "multiple of 90"},
+      {R"({"levels": ["gone.json"], "levels": ["a.json"]})", "build.json", "levels",
+       "duplicate key"},
+      {R"({"levels": ["../a.json"]})", "build.json", "levels[0]", "outside the build list"},
+      {R"({"levels": ["sub/../../a.json"]})", "build.json", "levels[0]", "outside the build list"},
+      {R"({"levels": ["/etc/passwd"]})", "build.json", "levels[0]", "outside the build list"},
+      {R"({"levels": ["a.json", "folder.json"]})", "build.json", "levels[1]",
+       "which is a directory, not a level file"},
   };
   for (const auto& c : cases) {
     Expected<BuildList> r = loadBuildList(write("build.json", c.text));
@@ -386,6 +434,32 @@ TEST_F(LevelFiles, BadBuildListsNameTheEntry) {
     EXPECT_EQ(r.error().keyPath, c.keyPath) << r.error().toString();
     EXPECT_NE(r.error().message.find(c.message), std::string::npos) << r.error().toString();
   }
+}
+
+TEST_F(LevelFiles, ABuildListEntryThatIsAFifoIsNamedSo) {
+  MATCHFIRE_SKIP_WITHOUT_FIFOS();
+  ASSERT_EQ(::mkfifo((dir_ / "fifo.json").c_str(), 0600), 0);
+  Expected<BuildList> r = loadBuildList(write("build.json", R"({"levels": ["fifo.json"]})"));
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().keyPath, "levels[0]");
+  EXPECT_NE(r.error().message.find("which is a FIFO, not a level file"), std::string::npos)
+      << r.error().toString();
+}
+
+TEST_F(LevelFiles, BuildListEntriesMayNameSubfolders) {
+  std::filesystem::create_directory(dir_ / "pack");
+  write("pack/a.json", tinyLevel().dump());
+  Expected<BuildList> r = loadBuildList(write("build.json", R"({"levels": ["pack/a.json"]})"));
+  ASSERT_TRUE(r.ok()) << r.error().toString();
+  EXPECT_EQ(r.value().files[0].name, "pack/a.json");
+}
+
+// A level named directly that is no regular file says what it is.
+TEST_F(LevelFiles, ALevelThatIsAFolderIsNamedSo) {
+  std::filesystem::create_directory(dir_ / "003.json");
+  Expected<LevelFile> r = loadLevelFile(dir_ / "003.json");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().message, "not a regular file but a directory");
 }
 
 TEST(LevelFile, TableFromLevelTakesTheFirstMission) {

@@ -76,8 +76,10 @@ TEST(Rating, SlicesMergeToTheBytesOfOneRunInAnyOrder) {
     }
   }
   EXPECT_TRUE(bots::sliceProblems(parts, 0, 9).empty());
-  EXPECT_EQ(linesOf(bots::mergeRecords(parts)), linesOf(whole));
-  EXPECT_EQ(bots::reportSvg(bots::mergeRecords(parts), nullptr), bots::reportSvg(whole, nullptr));
+  Expected<std::vector<bots::Rating>> merged = bots::mergeRecords(parts);
+  ASSERT_TRUE(merged.ok()) << merged.error().toString();
+  EXPECT_EQ(linesOf(merged.value()), linesOf(whole));
+  EXPECT_EQ(bots::reportSvg(merged.value(), nullptr), bots::reportSvg(whole, nullptr));
 }
 
 // A merge names every slice that keeps a set from being each game once.
@@ -145,6 +147,69 @@ TEST(Rating, IntervalsAndBadRecords) {
   j = bots::toJson(r);
   j.erase("games");
   EXPECT_EQ(bots::ratingFromJson(j, "x").error().keyPath, "games");
+}
+
+// A record read back is held to what a run can write: numbers in range, histograms that add up
+// to the games, no repeated key; so the picture and the sums never see an absurd value.
+TEST(Rating, RecordsOutsideTheirBoundsAreRefused) {
+  bots::RateOptions opt;
+  opt.personas = {bots::Persona::Random};
+  opt.games = 3;
+  const nlohmann::json good = bots::toJson(bots::rateLevels(firstLevels(1), opt).front());
+  ASSERT_TRUE(bots::ratingFromJson(good, "x").ok());
+  const struct {
+    const char* key;
+    nlohmann::json value;
+    const char* keyPath;
+  } cases[] = {
+      {"moves", 100000000, "moves"},
+      {"moves", -1, "moves"},
+      {"games", 5000000000LL, "games"},
+      {"games", 0, "games"},
+      {"wins", 4, "wins"},
+      {"frames", -1, "frames"},
+      {"shuffles", 1e9, "shuffles"},  // a fraction where a whole number belongs
+      {"seed", 4294967296LL, "seed"},
+      {"movesLeftOnWins", nlohmann::json::array({-1}), "movesLeftOnWins"},
+      {"movesUsed", std::vector<int>(good["moves"].get<int>() + 3, 0), "movesUsed"},
+      {"movesUsed", std::vector<int>(good["moves"].get<int>() + 2, 0), "movesUsed"},  // sums to 0
+      {"lossProgressSum", 1e300, "lossProgressSum"},
+      {"lossProgressSum", -0.5, "lossProgressSum"},
+  };
+  for (const auto& c : cases) {
+    nlohmann::json j = good;
+    j[c.key] = c.value;
+    Expected<bots::Rating> r = bots::ratingFromJson(j, "x");
+    ASSERT_FALSE(r.ok()) << c.key << " = " << c.value.dump();
+    EXPECT_EQ(r.error().keyPath, c.keyPath) << r.error().toString();
+  }
+
+  const eng::test::TempDir scratch;
+  const std::filesystem::path file = scratch.path() / "r.jsonl";
+  auto readBack = [&](const std::string& text) {
+    std::ofstream(file, std::ios::binary) << text;
+    return bots::readRatings({file.string()});
+  };
+  // Runs of one level and persona that would add up past 2^31 - 1 games.
+  nlohmann::json huge = good;
+  huge["games"] = 2147483647;
+  huge["wins"] = 0;
+  huge["movesLeftOnWins"] = std::vector<int>(good["moves"].get<int>() + 1, 0);
+  std::vector<int> used(good["moves"].get<int>() + 2, 0);
+  used.back() = 2147483647;
+  huge["movesUsed"] = used;
+  huge["lossProgressSum"] = 0;
+  ASSERT_TRUE(bots::ratingFromJson(huge, "x").ok())
+      << bots::ratingFromJson(huge, "x").error().toString();
+  Expected<std::vector<bots::Rating>> merged = readBack(huge.dump() + "\n" + huge.dump() + "\n");
+  ASSERT_FALSE(merged.ok());
+  EXPECT_EQ(merged.error().file, file.string() + ":2");
+  EXPECT_NE(merged.error().message.find("add up to more than 2147483647 games"), std::string::npos);
+  // Nothing to draw, a key given twice, a line that is no JSON.
+  EXPECT_EQ(readBack("\n  \n").error().toString(), file.string() + ": holds no rating record");
+  EXPECT_EQ(readBack(R"({"games": 1, "games": 2})").error().toString(),
+            file.string() + ":1: games: duplicate key");
+  EXPECT_NE(readBack("{\"level\": ").error().message.find("invalid JSON"), std::string::npos);
 }
 
 // A few shipped levels with a small sample keep to their written targets within a wide band

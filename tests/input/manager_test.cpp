@@ -203,6 +203,22 @@ TEST(ManagerIdle, HintAfterAThousandFramesThenEveryHundred) {
   EXPECT_FLOAT_EQ(g.manager().tempTimer, 10);
 }
 
+// A served threshold outside (0, 1000] is ignored with one line and the default 10 holds.
+TEST(ManagerIdle, HintTimeOutsideItsRangeKeepsTheDefault) {
+  for (float served : {0.0f, -5.0f, 1e30f}) {
+    TestGame g(tapLevel());
+    g.s.remote.setFloat("HintTime", served);
+    g.start();
+    EXPECT_FLOAT_EQ(g.manager().tempTimer, 10) << served;
+    const auto& log = g.world().logLines();
+    EXPECT_EQ(
+        std::count_if(log.begin(), log.end(),
+                      [](const std::string& l) { return l.rfind("HintTime ignored: ", 0) == 0; }),
+        1)
+        << served;
+  }
+}
+
 TEST(ManagerIdle, OnlyAPressOnAMatchResetsTheCounter) {
   TestGame g(tapLevel());
   g.s.remote.setFloat("HintTime", 3);

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <nlohmann/json.hpp>
 
@@ -143,6 +144,11 @@ TEST(Runner, InvalidScenariosExitTwoWithOneMessage) {
       {"{\"steps\": [", "invalid JSON"},
       {"[1, 2]", "expected an object"},
       {R"({"sed": 1})", "case.json: sed: unknown key"},
+      {R"({"seed": 1, "seed": 2})", "case.json: seed: duplicate key"},
+      {R"({"steps": [{"frames": 1}, {"tap": 2, "tap": 3}]})",
+       "case.json: steps[1].tap: duplicate key"},
+      {R"({"remote": {"float": {"BurnedSpeed": 0.5, "BurnedSpeed": 1e30}}})",
+       "case.json: remote.float.BurnedSpeed: duplicate key"},
       {R"({"seed": "1"})", "case.json: seed: expected an integer"},
       {R"({"seed": -3})", "case.json: seed: seed must not be negative"},
       {R"({"frameRate": 0})", "case.json: frameRate: must be 1 to 1000"},
@@ -196,6 +202,32 @@ TEST(Runner, InvalidScenariosExitTwoWithOneMessage) {
     // One message, one line.
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   }
+}
+
+// The game refuses a build whose table.json is a folder or a FIFO; so does the runner, rather
+// than play each level's first mission as it does for a build without a table.
+TEST(Runner, ATableThatIsNoRegularFileIsRefused) {
+  const fs::path dir =
+      fs::path(testing::TempDir()) / ("matchfire_sim_table_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "a.json") << smallLevel().dump();
+  std::ofstream(dir / "build.json") << R"({"levels": ["a.json"]})";
+  const std::string scenario = json{{"levels", (dir / "build.json").string()}}.dump();
+  EXPECT_EQ(runText(scenario).code, mf::sim::kExitRan) << "no table: the first missions";
+  fs::create_directory(dir / "table.json");
+  Ran r = runText(scenario);
+  EXPECT_EQ(r.code, mf::sim::kExitInvalid);
+  EXPECT_NE(r.err.find("table.json: not a regular file but a directory"), std::string::npos)
+      << r.err;
+  fs::remove(dir / "table.json");
+#ifndef __EMSCRIPTEN__  // no FIFOs under node
+  ASSERT_EQ(::mkfifo((dir / "table.json").c_str(), 0600), 0);
+  r = runText(scenario);
+  EXPECT_EQ(r.code, mf::sim::kExitInvalid);
+  EXPECT_NE(r.err.find("table.json: not a regular file but a FIFO"), std::string::npos) << r.err;
+#endif
+  fs::remove_all(dir);
 }
 
 TEST(Runner, UnreadableFileExitsTwo) {

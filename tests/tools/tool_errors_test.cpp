@@ -83,6 +83,10 @@ TEST(LevelsTool, RefusedCommandLinesAreOneLineAndExitTwo) {
       {"--frobnicate", "--frobnicate: unknown option"},
       {"a.json b.json", "unexpected argument \"b.json\""},
       {"x.json check y.json", "after \"check\""},
+      {"generate --target nan", "--target: \"nan\" is not a number from 0 to 1"},
+      {"generate --target inf", "--target: \"inf\" is not a number from 0 to 1"},
+      {"generate --band 1e400", "--band: \"1e400\" is not a number from 0 to 1"},
+      {"generate --band -0.1", "--band: \"-0.1\" is not a number from 0 to 1"},
   };
   for (const auto& c : cases) {
     const ToolRun r = runTool(MATCHFIRE_LEVELS_BINARY, c.args);
@@ -126,6 +130,51 @@ TEST(LevelsTool, RefusesAGoalColourOutsideTheLevelsColours) {
   EXPECT_EQ(runTool(MATCHFIRE_LEVELS_BINARY, shipped).exit, 0);
   EXPECT_EQ(runTool(MATCHFIRE_LEVELS_BINARY, "check " + shipped).exit, 0);
   EXPECT_EQ(runTool(MATCHFIRE_LEVELS_BINARY, "").exit, 0);
+}
+
+// Output folders are tested before a single game is played, and a plot needs something to draw.
+TEST(LevelsTool, RateAndPlotRefuseWhatTheyCannotWriteOrDraw) {
+  const fs::path dir =
+      fs::path(testing::TempDir()) / ("matchfire_levels_outputs_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string shipped = std::string(MATCHFIRE_SOURCE_DIR) + "/levels/build.json";
+  const fs::path missing = dir / "no" / "such";
+  const struct {
+    std::string args;
+    std::string line;
+  } cases[] = {
+      {"rate " + shipped + " --games 2 --out " + (missing / "r.jsonl").string(),
+       "matchfire-levels: --out: the folder " + missing.string() + " does not exist\n"},
+      {"rate " + shipped + " --games 2 --report " + dir.string(),
+       "matchfire-levels: --report: " + dir.string() + " is a folder\n"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun r = runTool(MATCHFIRE_LEVELS_BINARY, c.args);
+    EXPECT_EQ(r.exit, 2) << c.args;
+    EXPECT_EQ(r.err, c.line) << "refused before the progress line of any game";
+  }
+  std::ofstream(dir / "empty.jsonl") << "\n";
+  const ToolRun r = runTool(MATCHFIRE_LEVELS_BINARY, "plot " + (dir / "empty.jsonl").string() +
+                                                         " --report " + (dir / "x.svg").string());
+  EXPECT_EQ(r.exit, 2);
+  EXPECT_EQ(r.err, (dir / "empty.jsonl").string() + ": holds no rating record\n");
+  EXPECT_FALSE(fs::exists(dir / "x.svg"));
+}
+
+// `check` prints file names as its errors do: a control byte in a name reaches no terminal.
+TEST(LevelsTool, CheckPrintsNamesEscaped) {
+  const fs::path dir =
+      fs::path(testing::TempDir()) / ("matchfire_levels_names_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string name = "e\x1b[31m\nx.json";
+  fs::copy_file(fs::path(MATCHFIRE_SOURCE_DIR) / "levels" / "001.json", dir / name,
+                fs::copy_options::overwrite_existing);
+  std::ofstream(dir / "build.json") << "{\"levels\": [\"e\\u001b[31m\\nx.json\"]}";
+  fs::copy_file(fs::path(MATCHFIRE_SOURCE_DIR) / "levels" / "table.json", dir / "table.json",
+                fs::copy_options::overwrite_existing);
+  const ToolRun r = runTool(MATCHFIRE_LEVELS_BINARY, "check " + (dir / "build.json").string());
+  EXPECT_NE(r.out.find("e\\x1B[31m\\x0Ax.json: "), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -69,6 +69,11 @@ if ! printf '%s\n' "${fixtures[@]}" | xargs -P "$jobs" -I{} bash -c 'compare "$1
 fi
 echo "web: ${#fixtures[@]} of ${#fixtures[@]} scenario fixtures byte-identical"
 
+# --- the dev server: faults answered with a status, no symbolic link out of its folder
+echo "web: dev server"
+(cd "$root/tests/web" && timeout 60 node --test --test-reporter=tap server.test.mjs >"$out/server.log" 2>&1) ||
+  { tail -n 30 "$out/server.log" >&2; exit 1; }
+
 # --- the browser test
 echo "web: browser test (headless Chromium)"
 (cd "$root/tests/web" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error >/dev/null)

@@ -30,30 +30,54 @@ export function resolveInside(root, urlPath) {
   return file === base || file.startsWith(base + path.sep) ? file : null;
 }
 
+// The real path of a file inside root, or null when a symbolic link on the way leads out of it.
+async function realInside(root, file) {
+  const [base, real] = await Promise.all([fs.realpath(root), fs.realpath(file)]);
+  return real === base || real.startsWith(base + path.sep) ? real : null;
+}
+
 // Serves root on 127.0.0.1:port (0 picks a free port); resolves to { url, close() }.
+// Every fault is answered with a status: 404 for what is not there or lies outside root,
+// 403 for a file that cannot be opened, 500 otherwise; a read that fails midway ends the reply.
 export function startServer(root, port = 0) {
   const server = http.createServer(async (req, res) => {
     if (req.method !== 'GET' && req.method !== 'HEAD') {
       res.writeHead(405, { Allow: 'GET, HEAD' }).end();
       return;
     }
-    const file = resolveInside(root, req.url || '/');
-    let stat = null;
-    if (file) stat = await fs.stat(file).catch(() => null);
-    if (!stat || !stat.isFile()) {
-      res.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
-      return;
+    let handle = null;
+    try {
+      const named = resolveInside(root, req.url || '/');
+      const file = named && (await realInside(root, named).catch(() => null));
+      const stat = file && (await fs.stat(file).catch(() => null));
+      if (!stat || !stat.isFile()) {
+        res.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
+        return;
+      }
+      handle = await fs.open(file, 'r').catch(() => null);
+      if (!handle) {
+        res.writeHead(403, { 'Content-Type': 'text/plain' }).end('cannot be read\n');
+        return;
+      }
+      res.writeHead(200, {
+        'Content-Type': types[path.extname(file)] || 'application/octet-stream',
+        'Content-Length': stat.size,
+        'Cache-Control': 'no-cache',
+      });
+      if (req.method === 'HEAD') {
+        res.end();
+        return;
+      }
+      const stream = handle.createReadStream();
+      handle = null;  // the stream closes it
+      stream.on('error', () => res.destroy());
+      stream.pipe(res);
+    } catch {
+      if (!res.headersSent) res.writeHead(500, { 'Content-Type': 'text/plain' }).end('error\n');
+      else res.destroy();
+    } finally {
+      await handle?.close().catch(() => {});
     }
-    res.writeHead(200, {
-      'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-      'Content-Length': stat.size,
-      'Cache-Control': 'no-cache',
-    });
-    if (req.method === 'HEAD') {
-      res.end();
-      return;
-    }
-    createReadStream(file).pipe(res);
   });
   return new Promise((resolve, reject) => {
     server.once('error', reject);

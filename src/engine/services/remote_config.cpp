@@ -1,6 +1,8 @@
 // Remote configuration: the recording double and the guarded reader of the local JSON file.
 #include "engine/services/remote_config.h"
 
+#include "engine/services/json_text.h"
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -69,8 +71,7 @@ const char* typeName(const json& j) {
 // A key from untrusted text, quoted, shortened and kept printable for a log line.
 std::string printable(const std::string& key) {
   std::string out = "\"";
-  for (char c : key.substr(0, 40)) out += (c >= 32 && c < 127) ? c : '?';
-  if (key.size() > 40) out += "...";
+  for (char c : shortQuote(key)) out += (c >= 32 && c < 127) ? c : '?';
   return out + "\"";
 }
 
@@ -91,8 +92,15 @@ std::unique_ptr<JsonFileRemoteConfig> JsonFileRemoteConfig::fromText(std::string
   if (jsonNestingDepth(text, kMaxRemoteDepth) > kMaxRemoteDepth) {
     return refuse("nested deeper than " + std::to_string(kMaxRemoteDepth) + " levels");
   }
-  json j = json::parse(text.begin(), text.end(), nullptr, false);
-  if (j.is_discarded()) return refuse("not valid JSON");
+  JsonTextFault fault;
+  std::optional<json> parsed = parseJsonText(text, fault);
+  if (!parsed) {
+    if (fault.keyPath.empty()) return refuse("not valid JSON");
+    std::string where;
+    for (char c : fault.keyPath) where += (c >= 32 && c < 127) ? c : '?';
+    return refuse(where + ": " + fault.message);
+  }
+  json& j = *parsed;
   if (!j.is_object())
     return refuse(std::string("the top level is ") + typeName(j) + ", not an object");
   for (const char* section : {"string", "float"}) {
