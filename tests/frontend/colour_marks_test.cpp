@@ -10,6 +10,8 @@
 #include "board/palette.h"
 #include "frontend/colour_vision.h"
 #include "frontend/marks.h"
+#include "frontend/mesh_builder.h"
+#include "scenes/match_template.h"
 #include "scenes/resources.h"
 #include "shared_window.h"
 
@@ -38,7 +40,7 @@ struct Sticks {
       o->localPosition = {0, 0, 3.0f - 1.2f * static_cast<float>(c)};
       auto* r = o->addComponent<eng::Renderer>();
       r->mesh = "stick";
-      r->meshScale = {2.0f, 0.3f, 0.3f};
+      r->meshScale = {mf::kMatchStickLength, mf::kMatchStickThickness, mf::kMatchStickThickness};
       r->castShadows = false;
       r->materials = {world->resources().material("Front_" + std::to_string(c)),
                       world->resources().material("Side_" + std::to_string(c))};
@@ -99,14 +101,19 @@ TEST(ColourMarks, EveryColourHasItsOwnMarkOnItsHead) {
   // Drawn: the light ink on each dark head forms a different pattern.
   Sticks s;
   auto img = s.render();
-  constexpr int kBox = 15;  // pixels each side of the head's centre
+  // The box around the head's centre that holds its mark, in read-back pixels.
+  const eng::Camera& cam = *s.world->mainCamera();
+  const float pixelsPerUnit = static_cast<float>(img.height) / (2 * cam.orthographicSize);
+  const int kBox = static_cast<int>(fe::headMarkSize(mf::kMatchStickThickness) * pixelsPerUnit / 2);
+  const eng::Vec3 head{fe::kStickHeadX * mf::kMatchStickLength,
+                       fe::kStickHeadTop * mf::kMatchStickThickness, 0};
   std::vector<std::vector<bool>> ink;
   for (eng::Object* o : s.sticks) {
     std::vector<bool> m;
     int lit = 0;
     for (int dy = -kBox; dy <= kBox; ++dy)
       for (int dx = -kBox; dx <= kBox; ++dx) {
-        eng::Color c = s.at(img, o->position() + eng::Vec3{0.84f, 0.2f, 0}, dx, dy);
+        eng::Color c = s.at(img, o->position() + head, dx, dy);
         bool on = c.r > 0.85f && c.g > 0.85f && c.b > 0.8f;
         lit += on;
         m.push_back(on);
