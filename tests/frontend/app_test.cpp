@@ -171,6 +171,29 @@ TEST(WindowDevice, DefaultsToAPhoneScreenAndTakesOverrides) {
   EXPECT_EQ(d.targetFrameRate(), 60);
 }
 
+// Without --device-size the screen is the window's: the safe area is read in window units and
+// kept as insets, so a resized window keeps its notch and home bar.
+TEST(WindowDevice, FollowingTheWindowKeepsTheSafeAreaAsInsets) {
+  auto p = parse({"--width", "390", "--height", "844", "--safe-area", "0,34,390,763"});
+  ASSERT_FALSE(p.exitCode) << p.error;
+  EXPECT_TRUE(p.options.deviceFollowsWindow);
+  EXPECT_FALSE(parse({"--device-size", "1080x1920"}).options.deviceFollowsWindow);
+  // Checked against the window, not the default device screen.
+  auto out = parse({"--width", "390", "--height", "844", "--safe-area", "0,0,1080,1920"});
+  EXPECT_EQ(out.exitCode, 2);
+  EXPECT_NE(out.error.find("390x844 window"), std::string::npos) << out.error;
+
+  fe::WindowDevice d(390, 844, "iPhone");
+  d.setSafeInsets(47, 0, 34, 0);
+  EXPECT_EQ(d.safeArea(), (eng::Rect{0, 34, 390, 763}));
+  d.setScreenSize(844, 390);  // turned: the same insets from the new edges
+  EXPECT_EQ(d.safeArea(), (eng::Rect{0, 34, 844, 309}));
+  d.setScreenSize(60, 70);  // insets that leave nothing: the whole screen
+  EXPECT_EQ(d.safeArea(), (eng::Rect{0, 0, 60, 70}));
+  d.setSafeArea({});  // a rectangle again, and none: the whole screen
+  EXPECT_EQ(d.safeArea(), (eng::Rect{0, 0, 60, 70}));
+}
+
 TEST(SdlHaptics, WithoutADeviceNothingIsFeltAndNothingFails) {
   fe::SdlHaptics h;
   EXPECT_TRUE(h.enabled());

@@ -13,6 +13,7 @@
 #include "frontend/mesh_builder.h"
 #include "scenes/match_template.h"
 #include "scenes/resources.h"
+#include "scenes/screen_layout.h"
 #include "shared_window.h"
 
 namespace {
@@ -129,6 +130,32 @@ TEST(ColourMarks, EveryColourHasItsOwnMarkOnItsHead) {
         either += ink[a][i] || ink[b][i];
       }
       EXPECT_GT(differ, either / 4) << "marks of colours " << a << " and " << b << " look alike";
+    }
+}
+
+// On a 6-inch phone of any shape the mark on a head is at least 2 mm across, on the tallest
+// shipped board too: the layout's camera gives the pixels per world unit, the head's width the
+// mark's size.
+TEST(ColourMarks, AMarkIsTwoMillimetresAcrossOnASixInchPhone) {
+  struct Phone {
+    float cssW, cssH, dpr, top, bottom;
+  };
+  const Phone phones[] = {{360, 640, 3, 24, 0},  {390, 844, 3, 47, 34},   {360, 780, 3, 30, 16},
+                          {360, 800, 3, 32, 24}, {412, 915, 2.625f, 24, 0}, {360, 840, 3, 0, 0}};
+  for (const Phone& ph : phones)
+    for (int rows : {8, 10}) {
+      mf::ScreenShape sh;
+      sh.width = ph.cssW * ph.dpr;
+      sh.height = ph.cssH * ph.dpr;
+      sh.safe = {0, ph.bottom * ph.dpr, sh.width, sh.height - (ph.top + ph.bottom) * ph.dpr};
+      sh.banner = {0, 0, sh.width, sh.height / 10};
+      sh.rows = rows;
+      const mf::ScreenLayout layout = mf::layoutScreen(sh);
+      const float pixelsPerUnit = sh.height / (2 * layout.cameraSize);
+      const float css = fe::headMarkSize(mf::kMatchStickThickness) * pixelsPerUnit / ph.dpr;
+      const float mmPerCss = 152.4f / std::hypot(ph.cssW, ph.cssH);  // 6 inches corner to corner
+      EXPECT_GE(css * mmPerCss, 2.0f) << ph.cssW << " x " << ph.cssH << ", " << rows << " rows: "
+                                      << css << " CSS px";
     }
 }
 

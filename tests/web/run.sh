@@ -69,8 +69,8 @@ if ! printf '%s\n' "${fixtures[@]}" | xargs -P "$jobs" -I{} bash -c 'compare "$1
 fi
 echo "web: ${#fixtures[@]} of ${#fixtures[@]} scenario fixtures byte-identical"
 
-# --- the browser test
+# --- the browser tests: play on a phone, and the layout on two phones upright and turned
 echo "web: browser test (headless Chromium)"
 (cd "$root/tests/web" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error >/dev/null)
 # The whole browser test is bounded; its server and browsers stop with it.
-(cd "$root/tests/web" && timeout 300 node --test --test-reporter=tap browser.test.mjs)
+(cd "$root/tests/web" && timeout 300 node --test --test-reporter=tap browser.test.mjs layout.test.mjs)
