@@ -140,7 +140,7 @@ TEST(ColourMarks, AMarkIsTwoMillimetresAcrossOnASixInchPhone) {
   struct Phone {
     float cssW, cssH, dpr, top, bottom;
   };
-  const Phone phones[] = {{360, 640, 3, 24, 0},  {390, 844, 3, 47, 34},   {360, 780, 3, 30, 16},
+  const Phone phones[] = {{360, 640, 3, 24, 0},  {390, 844, 3, 47, 34},     {360, 780, 3, 30, 16},
                           {360, 800, 3, 32, 24}, {412, 915, 2.625f, 24, 0}, {360, 840, 3, 0, 0}};
   for (const Phone& ph : phones)
     for (int rows : {8, 10}) {
@@ -154,8 +154,8 @@ TEST(ColourMarks, AMarkIsTwoMillimetresAcrossOnASixInchPhone) {
       const float pixelsPerUnit = sh.height / (2 * layout.cameraSize);
       const float css = fe::headMarkSize(mf::kMatchStickThickness) * pixelsPerUnit / ph.dpr;
       const float mmPerCss = 152.4f / std::hypot(ph.cssW, ph.cssH);  // 6 inches corner to corner
-      EXPECT_GE(css * mmPerCss, 2.0f) << ph.cssW << " x " << ph.cssH << ", " << rows << " rows: "
-                                      << css << " CSS px";
+      EXPECT_GE(css * mmPerCss, 2.0f)
+          << ph.cssW << " x " << ph.cssH << ", " << rows << " rows: " << css << " CSS px";
     }
 }
 

@@ -177,7 +177,8 @@ void checkScreen(const Screen& sc, TestGame& g, int rows, bool shippedRows) {
     }
   // The privacy text starts under the card's title band (its top fifth, as the card is drawn).
   if (eng::Object* card = w.find("PrivacyCard"); card && w.find("PrivacyLine_0")) {
-    const eng::Rect c = eng::screenRectOf(*card), line = eng::screenRectOf(*w.find("PrivacyLine_0"));
+    const eng::Rect c = eng::screenRectOf(*card),
+                    line = eng::screenRectOf(*w.find("PrivacyLine_0"));
     EXPECT_LE(line.y + line.height, c.y + 0.8f * c.height + 0.5f) << "first line in the title band";
   }
 }
