@@ -242,6 +242,30 @@ TEST(ScreenLayout, ATurnedScreenIsLaidOutAgain) {
   checkScreen(turned, g, 10, true);
 }
 
+TEST(ScreenLayout, TheTutorialHandKeepsOnItsCellWhereverTheBoardIs) {
+  // Level 2's hand points at cell 45, upright and turned.
+  TestGame g(shippedLevels(), shippedTable());
+  runScreen(screens()[4], g, 3);
+  g.seconds(0.6);
+  eng::Object* hand = g.world().find("TutorialHand_0");
+  ASSERT_NE(hand, nullptr);
+  ASSERT_TRUE(hand->activeSelf());
+  for (const Screen* sc : {&screens()[4], &screens()[14]}) {
+    g.s.device.width = sc->pxW();
+    g.s.device.height = sc->pxH();
+    g.s.device.safe = sc->safe();
+    g.frames(20);
+    const eng::Vec2 cell = g.screenOf(45);
+    const eng::Rect r = eng::screenRectOf(*hand);
+    // The fingertip (a fifth across, near the top of the picture) over the cell, give or take
+    // the tap's dip.
+    const float tipX = r.x + 0.2f * r.width, tipY = r.y + 0.9f * r.height;
+    const float cellSize = cellRect(g.world(), g.cell(45)).width;
+    EXPECT_NEAR(tipX, cell.x, 0.5f * cellSize) << sc->name;
+    EXPECT_NEAR(tipY, cell.y, 0.5f * cellSize) << sc->name;
+  }
+}
+
 TEST(ScreenLayout, ALayoutThatCropsAColumnIsCaught) {
   // The check itself: the fixed camera of the reference screen on a 19.5:9 phone cuts the
   // outer columns, and the test must say so.
