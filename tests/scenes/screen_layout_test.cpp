@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -163,13 +164,20 @@ void checkScreen(const Screen& sc, TestGame& g, int rows, bool shippedRows) {
   }
 
   // Text of the interface and of every panel at least 12 CSS pixels high.
+  float smallest = 1e9f;
   for (auto& op : w.objects()) {
     auto* t = op->getComponent<eng::Text>();
     if (!t || t->text.empty() || op->destroyed()) continue;
     const float css = drawnTextHeight(*t) / sc.dpr;
+    smallest = std::min(smallest, css);
     EXPECT_GE(css, 12.0f) << "\"" << t->text << "\" (" << op->name << ") is drawn " << css
                           << " CSS px high";
   }
+  std::printf(
+      "[ layout   ] %-42s %2d rows: %-9s scale %.2f, board %3.0f %% of the safe width, "
+      "smallest text %.1f CSS px\n",
+      sc.name, rows, arrangementName(layout.arrangement), layout.scale,
+      100 * (right - left) / safe.width, smallest);
   // The panels' cards inside the safe area.
   for (const char* card : {"WinCard", "FailCard", "SettingsCard", "PauseCard", "PrivacyCard"})
     if (eng::Object* o = w.find(card)) {
