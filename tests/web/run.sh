@@ -74,8 +74,8 @@ echo "web: dev server"
 (cd "$root/tests/web" && timeout 60 node --test --test-reporter=tap server.test.mjs >"$out/server.log" 2>&1) ||
   { tail -n 30 "$out/server.log" >&2; exit 1; }
 
-# --- the browser test
+# --- the browser tests: play on a phone, and the layout on two phones upright and turned
 echo "web: browser test (headless Chromium)"
 (cd "$root/tests/web" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error >/dev/null)
 # The whole browser test is bounded; its server and browsers stop with it.
-(cd "$root/tests/web" && timeout 300 node --test --test-reporter=tap browser.test.mjs)
+(cd "$root/tests/web" && timeout 300 node --test --test-reporter=tap browser.test.mjs layout.test.mjs)
