@@ -335,7 +335,7 @@ void buildPrivacyPanel(Ui& ui, Object* canvas, UIManager* um) {
   Object* title = ui.at("PrivacyTitle", card, {0.5f, 0.5f}, {700, 110}, {0, 520});
   ui.text(title, "PRIVACY", 70, kInk);
   const char* lines[] = {"Stored on this device only:",
-                         "the level you reached, your coins,",
+                         "the level you reached, coins, stars,",
                          "the sound and vibration switches",
                          "and whether the tutorial was seen.",
                          "",
