@@ -65,6 +65,15 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // Every option is checked before the window program opens audio or video: a refused one is
+  // its one line, with nothing from a sound or display driver before it.
+  const int buildScenes = static_cast<int>(build.value().files.size()) + 2;
+  if (args.scene && *args.scene >= buildScenes) {
+    warn("--scene: the build has level scenes 2 to " + std::to_string(buildScenes - 1) + ", got " +
+         std::to_string(*args.scene));
+    return 2;
+  }
+
   fe::App app(parsed.options);
   mf::ServiceOptions so;
   so.dataDir = args.dataDir;
@@ -96,11 +105,6 @@ int main(int argc, char** argv) {
   mf::Game game(services, build.value().files, table.value());
   if (args.verbose) game.world().setLogEcho([](const std::string& l) { warn("log: " + l); });
   const int sceneCount = game.sceneCount();
-  if (args.scene && *args.scene >= sceneCount) {
-    warn("--scene: the build has level scenes 2 to " + std::to_string(sceneCount - 1) + ", got " +
-         std::to_string(*args.scene));
-    return 2;
-  }
   int startScene = args.scene ? static_cast<int>(*args.scene) : 0;
   if (args.level) {
     // The player's level N: its number on the level label and the scene that plays it, with

@@ -1,9 +1,10 @@
 // matchfire-levels: the level designer's tool. `check` (the default) checks a build list, every
 // level it names and the level table beside it; `rate` plays seeded games of every level with
 // bot personas and reports their win rates; `plot` draws the report picture from ratings;
-// `generate` makes levels for a target win rate.
+// `stars` sets the star thresholds from ratings; `generate` makes levels for a target win rate.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include "board/level_file.h"
 #include "bots/generate.h"
 #include "bots/rating.h"
+#include "bots/stars.h"
 #include "cli/cli.h"
 
 namespace {
@@ -62,8 +64,38 @@ std::vector<std::string> rowFaults(const mf::LevelData& row, const mf::LevelMiss
   return faults;
 }
 
-// Checks a build list, every level it names and the table beside it; prints one line per level
-// or fault. Exit 0 when all is well, 2 otherwise.
+// The star thresholds beside the build list, when it has a stars file: every level has its
+// thresholds, within the moves the level gives. Prints one line per fault; returns their count.
+int checkStars(const mf::BuildList& b) {
+  const std::filesystem::path path = b.dir / mf::kStarsFileName;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return 0;
+  mf::Expected<mf::StarsFile> stars = mf::loadStars(path, b.levels);
+  if (!stars) {
+    std::printf("%s\n", stars.error().toString().c_str());
+    return 1;
+  }
+  int errors = 0;
+  for (const mf::LevelFile& level : b.files) {
+    auto it = stars.value().levels.find(level.name);
+    if (it == stars.value().levels.end()) {
+      std::printf("%s: levels: no star thresholds for %s\n", path.string().c_str(),
+                  level.name.c_str());
+      ++errors;
+      continue;
+    }
+    const int moves = level.missions[static_cast<std::size_t>(level.levelNumber)].moveCount;
+    if (it->second.two > moves) {
+      std::printf("%s: levels.%s.two: %d moves for two stars, the level gives %d\n",
+                  path.string().c_str(), level.name.c_str(), it->second.two, moves);
+      ++errors;
+    }
+  }
+  return errors;
+}
+
+// Checks a build list, every level it names, the table and the star thresholds beside it;
+// prints one line per level or fault. Exit 0 when all is well, 2 otherwise.
 int checkBuild(const std::filesystem::path& buildPath) {
   mf::Expected<std::vector<std::string>> names = mf::loadBuildNames(buildPath);
   if (!names) {
@@ -99,6 +131,8 @@ int checkBuild(const std::filesystem::path& buildPath) {
                 table.value().levelDatas.size(), b.files.size());
     ++errors;
   }
+
+  errors += checkStars(b);
 
   for (std::size_t i = 0; i < b.files.size(); ++i) {
     const mf::LevelFile& level = b.files[i];
@@ -401,6 +435,44 @@ int runMerge(const MergeArgs& a) {
   return 0;
 }
 
+struct StarsArgs {
+  std::string build;
+  std::vector<std::string> ratings;
+  std::optional<std::string> out;
+};
+
+// Writes the star thresholds of every level of the build from its ratings.
+int runStars(const StarsArgs& a) {
+  std::optional<mf::BuildList> b = loadLevels(a.build);
+  if (!b) return 2;
+  mf::Expected<std::vector<mf::bots::Rating>> ratings = mf::bots::readRatings(a.ratings);
+  if (!ratings) {
+    std::cerr << ratings.error().toString() << "\n";
+    return 2;
+  }
+  mf::StarsFile stars = mf::bots::starsFromRatingSet(ratings.value());
+  for (auto it = stars.levels.begin(); it != stars.levels.end();) {
+    if (std::find(b->levels.begin(), b->levels.end(), it->first) == b->levels.end()) {
+      std::cerr << "matchfire-levels: stars: " << it->first
+                << " is rated but not in the build list; left out\n";
+      it = stars.levels.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  int missing = 0;
+  for (const std::string& name : b->levels)
+    if (!stars.levels.count(name)) {
+      std::cerr << "matchfire-levels: stars: no rating with a win for " << name << "\n";
+      ++missing;
+    }
+  const std::string file = a.out ? *a.out : (b->dir / mf::kStarsFileName).string();
+  if (!writeText(file, mf::starsText(stars, b->levels))) return 2;
+  std::fprintf(stderr, "stars: wrote %s (%zu levels; %s)\n", file.c_str(), stars.levels.size(),
+               stars.rule.c_str());
+  return missing == 0 ? 0 : 1;
+}
+
 struct GenerateArgs {
   std::optional<std::string> plan;
   std::string out = ".";
@@ -547,14 +619,27 @@ int main(int argc, char** argv) {
       ->type_name("FILE.svg");
   cli::addFile(*mergeCmd, "--targets", merge.targets, "target win rates to draw beside them");
 
+  StarsArgs starsArgs;
+  CLI::App* starsCmd = app.add_subcommand(
+      "stars",
+      "set the star thresholds of every level from ratings (three stars at the strongest "
+      "persona's best 5 %, two at the middle persona's median) and write stars.json");
+  addBuildList(*starsCmd, starsArgs.build);
+  starsCmd->add_option("--ratings", starsArgs.ratings, "rating files (JSON lines)")
+      ->required()
+      ->check(CLI::ExistingFile)
+      ->type_name("RATINGS.jsonl");
+  starsCmd->add_option("--out", starsArgs.out, "the file to write (stars.json beside the build)")
+      ->type_name("FILE");
+
   GenerateArgs gen;
   CLI::App* genCmd = app.add_subcommand(
       "generate",
       "make a level for a target win rate of a persona (or every level of a plan), "
       "rate it and keep it when the rating lands inside the band");
   cli::addFile(*genCmd, "--plan", gen.plan,
-               "a level plan: writes every level, build.json, table.json, targets.json and "
-               "ratings.jsonl into --out");
+               "a level plan: writes every level, build.json, table.json, targets.json, "
+               "ratings.jsonl and stars.json into --out");
   genCmd->add_option("--out", gen.out, "folder to write into (.)")->type_name("DIR");
   genCmd->add_option("--name", gen.name, "file name of the level (generated.json)")
       ->type_name("NAME.json");
@@ -585,6 +670,7 @@ int main(int argc, char** argv) {
   if (plotCmd->parsed()) return runPlot(plot);
   if (mergeCmd->parsed()) return runMerge(merge);
   if (genCmd->parsed()) return runGenerate(gen);
+  if (starsCmd->parsed()) return runStars(starsArgs);
   const std::string& named = check->parsed() ? checkedBuild : build;
   return checkBuild(named.empty() ? defaultBuildList() : std::filesystem::path(named));
 }

@@ -329,6 +329,16 @@ Expected<BuildList> loadBuildList(const std::filesystem::path& buildJson) {
     build.levels.push_back(level);
     build.files.push_back(std::move(loaded.value()));
   }
+  // The star thresholds beside the levels, when the build ships them.
+  const std::filesystem::path starsPath = build.dir / kStarsFileName;
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(starsPath, ec)) {
+    Expected<StarsFile> stars = loadStars(starsPath, build.levels);
+    if (!stars) return stars.error();
+    for (LevelFile& f : build.files)
+      if (auto it = stars.value().levels.find(f.name); it != stars.value().levels.end())
+        f.stars = it->second;
+  }
   return build;
 }
 

@@ -10,6 +10,7 @@
 
 #include "board/json_read.h"
 #include "board/level_data.h"
+#include "board/level_stars.h"
 #include "board/load_error.h"
 
 namespace mf {
@@ -62,6 +63,9 @@ struct LevelFile {
   bool hand = false;              // ui.hand
   std::optional<LevelTutorial> tutorial;
   std::vector<std::string> extras{"SafeAreaScript", "BannerUI", "C_CoinExplotion", "AdManager"};
+  // Not part of the level file: the thresholds of the stars file beside the build list, for a
+  // level that has them.
+  std::optional<LevelStars> stars;
 };
 
 // Validates a parsed level; `fileName` goes into the error and into LevelFile::name.
@@ -79,7 +83,8 @@ struct BuildList {
 // (a relative path without "..": "004.json", "pack/004.json").
 Expected<std::vector<std::string>> loadBuildNames(const std::filesystem::path& buildJson);
 
-// Loads the build list and validates every level it names; the first fault ends the load.
+// Loads the build list and validates every level it names, then the star thresholds of
+// `kStarsFileName` beside it when there is one; the first fault ends the load.
 Expected<BuildList> loadBuildList(const std::filesystem::path& buildJson);
 
 // The rules a level file's mission obeys, applied to a level table row that is about to be

@@ -7,6 +7,7 @@
 
 #include "board/json_read.h"
 #include "board/rules.h"
+#include "bots/stars.h"
 #include "engine/services/random.h"
 
 #include <filesystem>
@@ -306,6 +307,18 @@ bool writeFile(const std::filesystem::path& file, const std::string& text, const
   return static_cast<bool>(f);
 }
 
+// The star thresholds of the made levels, from the ratings they were kept with.
+bool writeStars(const std::vector<Generated>& made, const Plan& plan,
+                const std::filesystem::path& out, const Note& note) {
+  std::vector<Rating> ratings;
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    ratings.push_back(made[i].rating);
+    names.push_back(plan.levels[i].name);
+  }
+  return writeFile(out / kStarsFileName, starsText(starsFromRatingSet(ratings), names), note);
+}
+
 }  // namespace
 
 bool generateSet(const Plan& plan, const GenerateOptions& opt, const std::string& dir,
@@ -358,7 +371,8 @@ bool generateSet(const Plan& plan, const GenerateOptions& opt, const std::string
         "    \"" + plan.levels[i].name + "\": " + buf + (i + 1 < made.size() ? ",\n" : "\n");
   }
   targetsText += "  }\n}\n";
-  const bool written = writeFile(out / "build.json", build + "]}\n", note) &&
+  const bool written = writeStars(made, plan, out, note) &&
+                       writeFile(out / "build.json", build + "]}\n", note) &&
                        writeFile(out / "table.json", table, note) &&
                        writeFile(out / "targets.json", targetsText, note) &&
                        writeFile(out / "ratings.jsonl", ratings, note);

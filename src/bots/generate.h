@@ -73,7 +73,8 @@ struct Plan {
 Expected<Plan> loadPlan(const std::string& file, const std::string& levelsDir);
 
 // Generates every level of the plan into `dir` with the build list, the level table, the
-// targets (targets.json) and the ratings the levels were kept with (ratings.jsonl). False
+// targets (targets.json), the ratings the levels were kept with (ratings.jsonl) and the star
+// thresholds set from those ratings (stars.json, see bots/stars.h). False
 // when a level stayed outside its band (it is written all the same, closest first).
 bool generateSet(const Plan& plan, const GenerateOptions& opt, const std::string& dir,
                  const Note& note = {});

@@ -18,6 +18,8 @@ struct Tween::State {
   bool begun = false;
   bool dead = false;
   std::int64_t frameCreated = 0;
+  bool whilePaused = false;          // also advances while the world is paused
+  std::int64_t stepCreated = 0;      // the world's step (paused ones counted) that made it
   std::function<void()> capture;     // reads the start value when the tween begins
   std::function<void(float)> apply;  // sets the value for eased progress 0..1
   std::function<void()> finish;      // sets exactly the end value
@@ -34,6 +36,10 @@ Tween& Tween::setDelay(float seconds) {
 }
 Tween& Tween::setLoops(int loops) {
   if (auto s = state_.lock()) s->loops = loops;
+  return *this;
+}
+Tween& Tween::setWhilePaused(bool on) {
+  if (auto s = state_.lock()) s->whilePaused = on;
   return *this;
 }
 Tween& Tween::onComplete(std::function<void()> fn) {
@@ -76,8 +82,9 @@ void World::loadScene(int index) {
 }
 
 void World::step(double dt) {
+  ++steps_;
   if (paused_) {
-    stepPaused();
+    stepPaused(dt);
     return;
   }
   dt_ = dt;
@@ -90,7 +97,7 @@ void World::step(double dt) {
   runFrameList(false);
   runScheduled();
   runRoutines();
-  runTweens();
+  runTweens(dt_, false);
   runFrameList(true);
   freeDestroyed();
 }
@@ -105,10 +112,12 @@ std::vector<Component*> World::componentSnapshot() const {
   return snapshot;
 }
 
-void World::stepPaused() {
+void World::stepPaused(double dt) {
   for (Component* c : componentSnapshot())
     if (c->alive() && c->started_ && c->enabled && c->object().activeInHierarchy())
       c->pausedUpdate();
+  if (std::any_of(tweens_.begin(), tweens_.end(), [](const auto& t) { return t->whilePaused; }))
+    runTweens(dt, true);
   freeDestroyed();
 }
 
@@ -479,6 +488,7 @@ Tween World::addTween(Object* target, float duration, std::function<void()> capt
   s->target = Ref<Object>(target);
   s->duration = duration;
   s->frameCreated = frame_;
+  s->stepCreated = steps_;
   s->capture = std::move(capture);
   s->apply = std::move(apply);
   s->finish = std::move(finish);
@@ -486,7 +496,7 @@ Tween World::addTween(Object* target, float duration, std::function<void()> capt
   return Tween(s);
 }
 
-void World::runTweens() {
+void World::runTweens(double dt, bool pausedStep) {
   std::size_t count = tweens_.size();
   for (std::size_t i = 0; i < count; ++i) {
     auto s = tweens_[i];
@@ -495,8 +505,9 @@ void World::runTweens() {
       s->dead = true;
       continue;
     }
-    if (s->frameCreated >= frame_) continue;
-    s->elapsed += dt_;
+    if (pausedStep ? !s->whilePaused || s->stepCreated >= steps_ : s->frameCreated >= frame_)
+      continue;
+    s->elapsed += dt;
     if (s->elapsed + kTimeEpsilon < s->delay) continue;
     if (!s->begun) {
       s->begun = true;

@@ -31,6 +31,9 @@ class Tween {
   Tween& setEase(Ease e);
   Tween& setDelay(float seconds);
   Tween& setLoops(int loops);  // -1: endless; each loop restarts from the start value
+  // The tween also moves while the world is paused (an interface control shown over a pause),
+  // paced by the paused steps' durations.
+  Tween& setWhilePaused(bool on = true);
   Tween& onComplete(std::function<void()> fn);
   void kill();
   bool active() const;
@@ -89,8 +92,9 @@ class World {
   std::int64_t frame() const { return frame_; }
   FrameInput& input() { return input_; }
   const FrameInput& input() const { return input_; }
-  // While paused a step runs only pausedUpdate: no time passes, no frame is counted, nothing
-  // scheduled, routed or tweened moves. A scene load clears it.
+  // While paused a step runs only pausedUpdate (and the tweens set to move while paused): no
+  // time passes, no frame is counted, nothing scheduled, routed or otherwise tweened moves. A
+  // scene load clears it.
   void setPaused(bool on) { paused_ = on; }
   bool paused() const { return paused_; }
   // The game asks its host to end (a quit button); the window closes, saving as on any quit.
@@ -214,7 +218,7 @@ class World {
   };
 
   void runSceneLoad();
-  void stepPaused();
+  void stepPaused(double dt);
   std::vector<Component*> componentSnapshot() const;  // every component that takes callbacks
   void runStarts();
   void runFrameList(bool late);
@@ -228,7 +232,7 @@ class World {
   void dispatchPress();
   void runScheduled();
   void runRoutines();
-  void runTweens();
+  void runTweens(double dt, bool pausedStep);
   void freeDestroyed();
   Tween addTween(Object* target, float duration, std::function<void()> capture,
                  std::function<void(float)> apply, std::function<void()> finish);
@@ -255,6 +259,7 @@ class World {
   bool quitRequested_ = false;
   double dt_ = 0;
   std::int64_t frame_ = 0;
+  std::int64_t steps_ = 0;  // every step, paused ones too
   FrameInput input_;
   SceneBuilder builder_;
   int sceneCount_ = 0;

@@ -177,38 +177,38 @@ void UIManager::ResetLevel() {
   world().loadScene(world().sceneIndex());
 }
 
+namespace {
+
+// A switch's slider slides to `to` in 0.25 s, also while the settings panel that shows it holds
+// the game.
+void slideSwitch(eng::World& w, const eng::Ref<eng::Slider>& slider, float to) {
+  if (!slider) return;
+  w.tweenFloat(
+       &slider->object(), [slider] { return slider ? slider->value : 0.0f; },
+       [slider](float x) {
+         if (slider) slider->value = x;
+       },
+       to, 0.25f)
+      .setWhilePaused();
+}
+
+// Flips the stored switch `key` (any value but 1 counts as off) with its slider; the new state.
+bool flipSwitch(eng::World& w, const char* key, const eng::Ref<eng::Slider>& slider) {
+  const auto& s = w.services();
+  const int v = s.store->getInt(key, 1);
+  slideSwitch(w, slider, v == 1 ? 0.0f : 1.0f);
+  s.store->setInt(key, v == 1 ? 0 : 1);
+  return v != 1;
+}
+
+}  // namespace
+
 void UIManager::ToggleAudio() {
-  const auto& s = world().services();
-  const int v = s.store->getInt("Sound", 1);
-  const float to = v == 1 ? 0.0f : 1.0f;
-  if (soundToggle) {
-    eng::Ref<eng::Slider> slider = soundToggle;
-    world().tweenFloat(
-        &soundToggle->object(), [slider] { return slider ? slider->value : 0.0f; },
-        [slider](float x) {
-          if (slider) slider->value = x;
-        },
-        to, 0.25f);
-  }
-  s.store->setInt("Sound", v == 1 ? 0 : 1);
-  s.audio->setEnabled(v != 1);
+  world().services().audio->setEnabled(flipSwitch(world(), "Sound", soundToggle));
 }
 
 void UIManager::ToggleVibration() {
-  const auto& s = world().services();
-  const int v = s.store->getInt("Vibration", 1);
-  const float to = v == 1 ? 0.0f : 1.0f;
-  if (vibrationToggle) {
-    eng::Ref<eng::Slider> slider = vibrationToggle;
-    world().tweenFloat(
-        &vibrationToggle->object(), [slider] { return slider ? slider->value : 0.0f; },
-        [slider](float x) {
-          if (slider) slider->value = x;
-        },
-        to, 0.25f);
-  }
-  s.store->setInt("Vibration", v == 1 ? 0 : 1);
-  s.haptics->setEnabled(v != 1);
+  world().services().haptics->setEnabled(flipSwitch(world(), "Vibration", vibrationToggle));
 }
 
 std::string UIManager::AmountText(float amount) {

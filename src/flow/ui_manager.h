@@ -66,6 +66,8 @@ class UIManager : public eng::Component {
 
   // The win panel's next button: reports the win once, then loads the stored next scene.
   void ContinueAfterWin();
+  // The level was won in this scene (the win panel opens or has opened).
+  bool Won() const { return won_; }
 
  private:
   bool completeReported_ = false;  // the next button reports the win once

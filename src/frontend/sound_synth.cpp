@@ -105,6 +105,12 @@ std::vector<float> synthesize(eng::SoundEffect effect, int rate) {
       c.tone(0.28f, 0.62f, 311.13f, 0.3f, 4, 0.4f);
       return finish(c);
     }
+    case eng::SoundEffect::Star: {  // a star of the win panel lands: a high sparkling ping
+      Clip c(rate, 0.45f);
+      c.tone(0, 0.45f, 1568, 0.26f, 9, 0.2f);
+      c.tone(0.04f, 0.4f, 2349.3f, 0.16f, 12);
+      return finish(c);
+    }
     case eng::SoundEffect::Button: {  // a short soft click
       Clip c(rate, 0.05f);
       c.tone(0, 0.05f, 900, 0.3f, 110);

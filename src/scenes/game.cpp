@@ -53,7 +53,7 @@ void Game::buildScene(eng::World& w, int index) {
   }
   // The remote override changes the table in memory only, afresh at every level start.
   table_ = shippedTable_;
-  buildLevelScene(w, levels_[static_cast<std::size_t>(level)], &table_);
+  buildLevelScene(w, levels_[static_cast<std::size_t>(level)], &table_, levels_);
 }
 
 }  // namespace mf

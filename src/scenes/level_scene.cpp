@@ -10,6 +10,7 @@
 #include "flow/ui_manager.h"
 #include "input/manager.h"
 #include "scenes/hud_feedback.h"
+#include "scenes/level_panels.h"
 #include "scenes/match_template.h"
 #include "scenes/pause_menu.h"
 #include "scenes/resources.h"
@@ -103,7 +104,7 @@ eng::Text* displayOf(Ui& ui, eng::Text* source) {
 // their sizes on the reference screen; the screen's layout (ScreenFit) places each by name
 // and returns the band. `pauseBtn` receives the pause button.
 Object* buildHud(Ui& ui, Object* safe, GridController* gc, UIManager* um, const LevelFile& level,
-                 HudFeedback* hud, eng::Ref<eng::Button>& pauseBtn) {
+                 HudFeedback* hud, LevelPanels* panels, eng::Ref<eng::Button>& pauseBtn) {
   // An opaque band in the background's colour over the board: matches dropping in from above
   // the screen appear from under it instead of sliding behind the labels.
   Object* band = ui.rect("HudBand", safe, {0, 1}, {1, 1}, {0, 318 + 400}, {0, -318}, {0.5f, 0});
@@ -159,7 +160,8 @@ Object* buildHud(Ui& ui, Object* safe, GridController* gc, UIManager* um, const 
   Object* lv = ui.at("LevelLabel", safe, {0, 0}, {320, 80}, {40, 212}, {0, 0});
   gc->levelText = ui.text(lv, "Lv.1", 46, {0.8f, 0.82f, 0.9f, 1}, eng::Text::Align::Left);
   Object* reset = ui.at("ResetButton", safe, {1, 0}, {116, 116}, {-40, 196}, {1, 0});
-  um->resetBtn = ui.button(reset, "restart", "");
+  // It asks first once a move was made; the question's RESTART is the UI manager's reset.
+  panels->askRestartBtn = ui.button(reset, "restart", "");
 
   Object* donat = ui.at("DonatUI", safe, {0.5f, 0.5f}, {10, 10}, {0, 0});
   gc->donatUI = donat;
@@ -181,43 +183,112 @@ Object* dimmedCard(Ui& ui, Object* canvas, const std::string& name, Vec2 cardSiz
   return card;
 }
 
-void buildWinPanel(Ui& ui, Object* canvas, GridController* gc, UIManager* um, HudFeedback* hud) {
-  Object* card = dimmedCard(ui, canvas, "Win", {900, 1150}, um->winPanel);
-  Object* title = ui.at("WinTitle", card, {0.5f, 0.5f}, {720, 200}, {0, 440});
+void buildWinPanel(Ui& ui, Object* canvas, GridController* gc, UIManager* um, HudFeedback* hud,
+                   LevelPanels* panels) {
+  Object* card = dimmedCard(ui, canvas, "Win", {900, 1300}, um->winPanel);
+  Object* level = ui.at("WinLevel", card, {0.5f, 0.5f}, {700, 70}, {0, 570});
+  panels->winLevelTxt = ui.text(level, "", 48, {0.75f, 0.78f, 0.88f, 1});
+  Object* title = ui.at("WinTitle", card, {0.5f, 0.5f}, {720, 180}, {0, 455});
   um->winTxtImg = ui.image(title, "wintext_0");
-  Object* shine = ui.at("Shine", card, {0.5f, 0.5f}, {640, 640}, {0, 130});
+  // Three stars, the middle one a little higher and larger; hidden where the level has none.
+  for (int i = 0; i < 3; ++i) {
+    const float x = static_cast<float>(i - 1) * 215, y = i == 1 ? 295.0f : 265.0f;
+    const float size = i == 1 ? 200.0f : 170.0f;
+    Object* star = ui.at("WinStar_" + std::to_string(i), card, {0.5f, 0.5f}, {size, size}, {x, y});
+    star->localEuler = {0, 0, static_cast<float>(1 - i) * 12};
+    panels->starImgs.push_back(ui.image(star, "star", panels->starOff));
+  }
+  Object* shine = ui.at("Shine", card, {0.5f, 0.5f}, {500, 500}, {0, 45});
   ui.image(shine, "shine", {1, 0.9f, 0.5f, 0.8f});
   um->shineImg = shine;
-  Object* emoji = ui.at("Emoji", card, {0.5f, 0.5f}, {260, 260}, {0, 130});
+  Object* emoji = ui.at("Emoji", card, {0.5f, 0.5f}, {200, 200}, {0, 45});
   um->emojiImg = ui.image(emoji, "emoji_0");
-  Object* gain = ui.at("Gain", card, {0.5f, 0.5f}, {600, 110}, {0, -190});
+  Object* moves = ui.at("WinMoves", card, {0.5f, 0.5f}, {700, 70}, {0, -130});
+  panels->winMovesTxt = ui.text(moves, "", 50, kInk);
+  Object* gain = ui.at("Gain", card, {0.5f, 0.5f}, {600, 110}, {0, -240});
   um->gainTxt = ui.text(gain, "", 90, {1, 0.85f, 0.3f, 1});
   // The total sits just right of its coin, the pair roughly centred under the gain.
-  Object* total = ui.at("Total", card, {0.5f, 0.5f}, {300, 80}, {-5, -290}, {0, 0.5f});
+  Object* total = ui.at("Total", card, {0.5f, 0.5f}, {300, 80}, {-5, -340}, {0, 0.5f});
   gc->moneyText = ui.text(total, "0", 56, kInk, eng::Text::Align::Left);
   hud->gain = {um->gainTxt, displayOf(ui, um->gainTxt.get())};
   hud->money.push_back({gc->moneyText, displayOf(ui, gc->moneyText.get())});
   hud->winPanel = um->winPanel;
-  Object* coin = ui.at("TotalCoin", card, {0.5f, 0.5f}, {70, 70}, {-50, -290});
+  Object* coin = ui.at("TotalCoin", card, {0.5f, 0.5f}, {70, 70}, {-50, -340});
   ui.image(coin, "coin");
-  Object* next = ui.at("NextButton", card, {0.5f, 0.5f}, {480, 150}, {0, -440});
+  Object* next = ui.at("NextButton", card, {0.5f, 0.5f}, {480, 150}, {0, -500});
   um->nextBtn = ui.button(next, "button", "NEXT", 64, kAccent);
+  // In the last scene of the build NEXT first says that the set is finished.
+  Object* lastNext = ui.at("LastNextButton", card, {0.5f, 0.5f}, {480, 150}, {0, -500});
+  panels->lastNextBtn = ui.button(lastNext, "button", "NEXT", 64, kAccent);
   for (int i = 0; i < 3; ++i) {
     um->winTexts.push_back(spriteNamed(ui.w.resources(), "wintext_" + std::to_string(i)));
     um->emojis.push_back(spriteNamed(ui.w.resources(), "emoji_" + std::to_string(i)));
   }
 }
 
-void buildFailPanel(Ui& ui, Object* canvas, UIManager* um) {
-  Object* card = dimmedCard(ui, canvas, "Fail", {900, 1000}, um->failPanel);
-  Object* title = ui.at("FailTitle", card, {0.5f, 0.5f}, {720, 200}, {0, 360});
+// The fail panel: the game's title and picture, why (out of moves), the goals still missing
+// with their icons and counts, RETRY, and MENU for the pause panel (settings, quit).
+void buildFailPanel(Ui& ui, Object* canvas, UIManager* um, LevelPanels* panels, int goalSlots) {
+  Object* card = dimmedCard(ui, canvas, "Fail", {900, 1200}, um->failPanel);
+  Object* title = ui.at("FailTitle", card, {0.5f, 0.5f}, {720, 180}, {0, 455});
   um->failTxt = ui.image(title, "failtext_0");
-  Object* pic = ui.at("FailPicture", card, {0.5f, 0.5f}, {300, 300}, {0, 60});
+  Object* reason = ui.at("FailReason", card, {0.5f, 0.5f}, {700, 80}, {0, 330});
+  panels->failReasonTxt = ui.text(reason, "", 60, {1.0f, 0.62f, 0.45f, 1});
+  Object* pic = ui.at("FailPicture", card, {0.5f, 0.5f}, {220, 220}, {0, 150});
   um->failImg = ui.image(pic, "failimg_0");
-  Object* retry = ui.at("RetryButton", card, {0.5f, 0.5f}, {480, 150}, {0, -360});
+  Object* caption = ui.at("FailMissingCaption", card, {0.5f, 0.5f}, {700, 60}, {0, -10});
+  ui.text(caption, "STILL TO BURN", 40, {0.75f, 0.78f, 0.88f, 1});
+  Object* row = ui.at("FailMissing", card, {0.5f, 0.5f}, {860, 190}, {0, -130});
+  panels->missingRow = row;
+  for (int i = 0; i < goalSlots; ++i) {
+    Object* icon = ui.at("FailGoal_" + std::to_string(i), row, {0.5f, 0.5f}, {140, 140}, {0, 25});
+    panels->missingIcons.push_back(ui.image(icon, "goal_0"));
+    Object* count = ui.at("FailGoalText", icon, {0.5f, 0}, {160, 60}, {0, -16});
+    panels->missingCounts.push_back(ui.text(count, "0", 52, kInk));
+    icon->setActive(false);
+  }
+  Object* retry = ui.at("RetryButton", card, {0.5f, 0.5f}, {480, 150}, {0, -340});
   um->rtBtn = ui.button(retry, "button", "RETRY", 64, kAccent);
+  Object* menu = ui.at("FailMenuButton", card, {0.5f, 0.5f}, {360, 110}, {0, -500});
+  panels->failMenuBtn = ui.button(menu, "button", "MENU", 48, {0.55f, 0.57f, 0.65f, 1});
   um->failTextSprites.push_back(spriteNamed(ui.w.resources(), "failtext_0"));
   um->failImgSprites.push_back(spriteNamed(ui.w.resources(), "failimg_0"));
+}
+
+// After the win of the last level of the build: the set is done, with the stars collected;
+// PLAY ON goes on where the game wraps to.
+void buildFinishedPanel(Ui& ui, Object* canvas, LevelPanels* panels) {
+  Object* card = dimmedCard(ui, canvas, "Finished", {900, 1000}, panels->finishedPanel);
+  Object* title = ui.at("FinishedTitle", card, {0.5f, 0.5f}, {800, 120}, {0, 370});
+  ui.text(title, "ALL LEVELS DONE!", 76, {1.0f, 0.84f, 0.3f, 1});
+  Object* levels = ui.at("FinishedLevels", card, {0.5f, 0.5f}, {820, 70}, {0, 245});
+  panels->finishedLevelsTxt = ui.text(levels, "", 46, kInk);
+  Object* star = ui.at("FinishedStar", card, {0.5f, 0.5f}, {150, 150}, {-130, 80});
+  ui.image(star, "star", panels->starOn);
+  Object* count = ui.at("FinishedStars", card, {0.5f, 0.5f}, {360, 110}, {-30, 80}, {0, 0.5f});
+  panels->finishedStarsTxt = ui.text(count, "", 80, kInk, eng::Text::Align::Left);
+  const char* lines[] = {"Play on: the boards come round", "again, for more stars."};
+  for (int i = 0; i < 2; ++i) {
+    Object* o = ui.at("FinishedLine_" + std::to_string(i), card, {0.5f, 0.5f}, {820, 60},
+                      {0, -90.0f - 62.0f * static_cast<float>(i)});
+    ui.text(o, lines[i], 44, {0.85f, 0.87f, 0.93f, 1});
+  }
+  Object* play = ui.at("PlayOnButton", card, {0.5f, 0.5f}, {480, 150}, {0, -350});
+  panels->playOnBtn = ui.button(play, "button", "PLAY ON", 64, kAccent);
+}
+
+// The question before a restart that would throw away moves already made.
+void buildRestartConfirm(Ui& ui, Object* canvas, UIManager* um, LevelPanels* panels) {
+  Object* card = dimmedCard(ui, canvas, "RestartConfirm", {820, 620}, panels->confirmPanel);
+  Object* title = ui.at("RestartConfirmTitle", card, {0.5f, 0.5f}, {760, 110}, {0, 185});
+  ui.text(title, "RESTART LEVEL?", 70, kInk);
+  Object* line = ui.at("RestartConfirmLine", card, {0.5f, 0.5f}, {760, 60}, {0, 60});
+  ui.text(line, "The moves you made are lost.", 44, {0.85f, 0.87f, 0.93f, 1});
+  Object* yes = ui.at("ConfirmRestartButton", card, {0.5f, 0.5f}, {330, 140}, {-185, -140});
+  um->resetBtn = ui.button(yes, "button", "RESTART", 56, kAccent);
+  panels->confirmRestartBtn = um->resetBtn;
+  Object* no = ui.at("CancelRestartButton", card, {0.5f, 0.5f}, {330, 140}, {185, -140});
+  panels->cancelRestartBtn = ui.button(no, "button", "CANCEL", 56, kCool);
 }
 
 void buildSettingsPanel(Ui& ui, Object* canvas, UIManager* um) {
@@ -277,7 +348,7 @@ void buildPrivacyPanel(Ui& ui, Object* canvas, UIManager* um) {
   Object* title = ui.at("PrivacyTitle", card, {0.5f, 0.5f}, {700, 110}, {0, 440});
   ui.text(title, "PRIVACY", 70, kInk);
   const char* lines[] = {"Stored on this device only:",
-                         "the level you reached, your coins,",
+                         "the level you reached, coins, stars,",
                          "the sound and vibration switches",
                          "and whether the tutorial was seen.",
                          "",
@@ -341,7 +412,8 @@ Object* makeEffect(eng::World& w, const std::string& name, const std::string& ki
 
 }  // namespace
 
-void buildLevelScene(eng::World& w, const LevelFile& level, LevelDataSO* table) {
+void buildLevelScene(eng::World& w, const LevelFile& level, LevelDataSO* table,
+                     const std::vector<LevelFile>& build) {
   auto& res = w.resources();
   Ui ui{w, {}, {}};
   // A contact point pokes out a little past its match's picking box; presses go to the matches
@@ -448,19 +520,27 @@ void buildLevelScene(eng::World& w, const LevelFile& level, LevelDataSO* table) 
   um->isSettingsEnabled = level.isSettingsEnabled;
   um->returnLevel = level.returnLevel;
   auto* hud = w.createObject("HudFeedback")->addComponent<HudFeedback>();
+  auto* panels = w.createObject("LevelPanels")->addComponent<LevelPanels>();
+  panels->levelName = level.name;
+  panels->stars = level.stars;
+  panels->buildLevelCount = static_cast<int>(build.size());
+  for (const LevelFile& f : build)
+    if (f.stars) panels->starredLevels.push_back(f.name);
   eng::Ref<eng::Button> pauseBtn;
-  Object* band = buildHud(ui, safe, gc, um, level, hud, pauseBtn);
+  Object* band = buildHud(ui, safe, gc, um, level, hud, panels, pauseBtn);
   if (level.hand) buildTutorialHint(ui, safe, um, level);
   if (um->hand) um->hand->setActive(false);
   if (um->tutorialText) um->tutorialText->object().setActive(false);
   buildScreenParts(w, level, canvas, safe);
   // The panels come last so that they draw over the board's interface and the hands.
-  buildWinPanel(ui, canvas, gc, um, hud);
-  buildFailPanel(ui, canvas, um);
+  buildWinPanel(ui, canvas, gc, um, hud, panels);
+  buildFailPanel(ui, canvas, um, panels, level.goalWidgets);
+  buildFinishedPanel(ui, canvas, panels);
   buildSettingsPanel(ui, canvas, um);
   um->settingsPanel->setActive(false);
   buildPrivacyPanel(ui, canvas, um);
   buildPausePanel(ui, canvas, pauseBtn);
+  buildRestartConfirm(ui, canvas, um, panels);
 
   // Made last, so that it starts after the board controller has set its camera: the layout
   // then fits the board, the interface and the cards to the screen, and again on every change.

@@ -15,7 +15,9 @@ constexpr float kCameraSize = 18.17f;
 // The world position of cell g on a board of `rows` rows of eight (row 0 at the top).
 eng::Vec3 cellPosition(int g, int rows);
 
-void buildLevelScene(eng::World& world, const LevelFile& level, LevelDataSO* table);
+// `build` is every level scene of the build (for the stars collected over the set).
+void buildLevelScene(eng::World& world, const LevelFile& level, LevelDataSO* table,
+                     const std::vector<LevelFile>& build = {});
 // Scene 0 (service start-up) and scene 1 (boot).
 void buildServiceScene(eng::World& world);
 // `returnLevel` is the last level scene's: where a stored number one past the build goes.

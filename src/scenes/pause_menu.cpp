@@ -2,6 +2,7 @@
 #include "scenes/pause_menu.h"
 
 #include "flow/ui_manager.h"
+#include "scenes/level_panels.h"
 
 namespace mf {
 
@@ -10,6 +11,11 @@ thread_local eng::Ref<PauseMenu> PauseMenu::instance;
 namespace {
 bool escapePressed(const eng::World& w) {
   return w.input().keysDown.count(eng::Key::Escape) > 0;
+}
+
+bool settingsShown() {
+  UIManager* ui = UIManager::instance.get();
+  return ui && ui->settingsPanel && ui->settingsPanel->activeSelf();
 }
 }  // namespace
 
@@ -30,22 +36,40 @@ void PauseMenu::start() {
   bind(settingsBtn, &PauseMenu::Settings);
   bind(quitBtn, &PauseMenu::Quit);
   bind(pauseBtn, &PauseMenu::Open);
+  // The UI manager's own controls show and hide the settings panel; the game holds while it
+  // shows.
+  if (UIManager* ui = UIManager::instance.get()) {
+    if (ui->isSettingsEnabled && ui->settingsBtn)
+      ui->settingsBtn->addListener([self] {
+        if (self) self->OpenSettings(false);
+      });
+    if (ui->settingsCloseBtn)
+      ui->settingsCloseBtn->addListener([self] {
+        if (self) self->CloseSettings();
+      });
+  }
   if (panel) panel->setActive(false);
 }
 
 void PauseMenu::update() {
   if (!escapePressed(world())) return;
   // Back from the settings panel first, as a back key does.
-  UIManager* ui = UIManager::instance.get();
-  if (ui && ui->settingsPanel && ui->settingsPanel->activeSelf()) {
-    ui->settingsPanel->setActive(false);
+  if (settingsShown()) {
+    CloseSettings();
     return;
   }
   Open();
 }
 
 void PauseMenu::pausedUpdate() {
-  if (escapePressed(world())) Resume();
+  if (!escapePressed(world())) return;
+  LevelPanels* panels = LevelPanels::instance.get();
+  if (panels && panels->ConfirmShown())
+    panels->CancelRestart();
+  else if (settingsShown())
+    CloseSettings();
+  else if (panel && panel->activeSelf())
+    Resume();
 }
 
 void PauseMenu::Open() {
@@ -59,18 +83,43 @@ void PauseMenu::Resume() {
 }
 
 void PauseMenu::Restart() {
+  if (LevelPanels* panels = LevelPanels::instance.get()) {
+    panels->AskRestart(true);
+    return;
+  }
   Resume();
   if (UIManager* ui = UIManager::instance.get()) ui->ResetLevel();
 }
 
 void PauseMenu::Settings() {
-  Resume();
   UIManager* ui = UIManager::instance.get();
   if (!ui) return;
-  if (ui->isSettingsEnabled && ui->settingsPanel)
-    ui->settingsPanel->setActive(true);
-  else
-    ui->Settings();
+  if (ui->isSettingsEnabled && ui->settingsPanel) {
+    OpenSettings(true);
+    return;
+  }
+  Resume();
+  ui->Settings();
+}
+
+void PauseMenu::OpenSettings(bool fromPause) {
+  UIManager* ui = UIManager::instance.get();
+  if (!ui || !ui->settingsPanel) return;
+  settingsFromPause_ = fromPause;
+  if (panel) panel->setActive(false);
+  ui->settingsPanel->setActive(true);
+  world().setPaused(true);
+}
+
+void PauseMenu::CloseSettings() {
+  UIManager* ui = UIManager::instance.get();
+  if (ui && ui->settingsPanel) ui->settingsPanel->setActive(false);
+  if (settingsFromPause_) {
+    settingsFromPause_ = false;
+    Open();
+    return;
+  }
+  world().setPaused(false);
 }
 
 void PauseMenu::Quit() {

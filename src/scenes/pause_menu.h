@@ -1,5 +1,6 @@
 // The pause panel of a level scene: Escape (or the back key, or the pause button) stops the
-// game's clock and offers resume, restart, settings and quit.
+// game's clock and offers resume, restart, settings and quit. The settings panel holds the
+// game's clock too, and its close goes back to where it was opened from.
 #pragma once
 
 #include "engine/ui.h"
@@ -21,13 +22,20 @@ class PauseMenu : public eng::Component {
   void awake() override;
   void start() override;
   void update() override;        // Escape opens the panel (or closes the settings first)
-  void pausedUpdate() override;  // Escape resumes
+  void pausedUpdate() override;  // Escape goes back one panel: question, settings, pause
 
   void Open();
   void Resume();
-  void Restart();   // through the UI manager's restart, as the restart button does
-  void Settings();  // resumes and shows the settings (or the service's view)
+  void Restart();   // through the restart question, as the interface's restart control
+  void Settings();  // the settings (or the service's view) in place of the pause panel
   void Quit();
+  // The settings panel shown over a held game; closing it goes back to the pause panel when
+  // it was opened from there, else to play.
+  void OpenSettings(bool fromPause);
+  void CloseSettings();
+
+ private:
+  bool settingsFromPause_ = false;
 };
 
 }  // namespace mf

@@ -35,7 +35,7 @@ void loadGameResources(eng::Resources& res) {
   spriteNamed(res, "failtext_0", 720, 200);
   spriteNamed(res, "failimg_0", 300, 300);
   for (const char* n : {"panel", "button", "coin", "hand", "shine", "banner", "gear", "restart",
-                        "close", "card", "dim", "movebox", "topbar", "tick"})
+                        "close", "card", "dim", "movebox", "topbar", "tick", "star"})
     spriteNamed(res, n);
 }
 

@@ -64,8 +64,10 @@ void buildTutorialManager(eng::World& w, const LevelFile& level, eng::Object* ca
   crt->anchorMin = crt->anchorMax = {0.5f, 0};
   crt->sizeDelta = {1000, kCaptionLineHeight};
   crt->anchoredPosition = {0, 372};
-  const char* lines[] = {"Fire runs on through every touching",
-                         "match of its colour. Dots show a touch."};
+  // The touch rule as the game applies it: an end on an end or on a side counts; the dots
+  // show only the second kind.
+  const char* lines[] = {"Fire runs on to every match of its colour",
+                         "touching an end: end to end, or end to side."};
   for (int i = 0; i < 2; ++i) {
     eng::Object* line = w.createObject("TutorialCaption_" + std::to_string(i), caption);
     line->layer = kLayerUI;

@@ -30,19 +30,20 @@ void HandTap::update() {
   object().localScale = {s, s, 1};
 }
 
-void TutorialCloser::update() {
-  if (caption) caption->setActive(hand && hand->activeSelf());
-  if (closed_) return;
-  GridController* gc = GridController::instance.get();
-  if (!gc) return;
-  if (!taught_) {
-    if (GridBox* cell = gc->cellAt(taughtCell)) taught_ = cell->activeMatch;
-    if (!taught_) return;
+void TutorialCloser::lateUpdate() {
+  if (!made_ && !found_)
+    if (GridController* gc = GridController::instance.get())
+      if (GridBox* cell = gc->cellAt(taughtCell); cell && cell->activeMatch) {
+        taught_ = cell->activeMatch;
+        found_ = true;
+      }
+  if (!made_ && found_) {
+    const Match* m = taught_.get();
+    made_ = !m || m->rotating || m->burn;  // turned, burning or burnt away
   }
-  Match* m = taught_.get();
-  if (m && !m->rotating && !m->burn) return;
-  closed_ = true;
-  if (TutorialManager* t = TutorialManager::instance.get()) t->CloseHand();
+  if (made_ && hand && hand->activeSelf())
+    if (TutorialManager* t = TutorialManager::instance.get()) t->CloseHand();
+  if (caption) caption->setActive(hand && hand->activeSelf());
 }
 
 }  // namespace mf

@@ -30,17 +30,22 @@ class HandTap : public eng::Component {
   bool following_ = false;
 };
 
-// Watches the match in `taughtCell`; once it turns, burns or is gone, closes the tutorial hand.
+// Watches the match in `taughtCell`; once it turns, burns or is gone, the taught move is made
+// and the tutorial hand is closed whenever it shows, also when it opens only after the move.
+// It runs after the frame's scheduled calls, so a hand opened in a frame closes before it is
+// drawn.
 class TutorialCloser : public eng::Component {
  public:
   int taughtCell = -1;
   eng::Ref<eng::Object> hand;     // the step's hand
   eng::Ref<eng::Object> caption;  // shown while the hand is
-  void update() override;
+  void lateUpdate() override;
+  bool taughtMoveMade() const { return made_; }
 
  private:
   eng::Ref<Match> taught_;
-  bool closed_ = false;
+  bool found_ = false;  // taught_ was the cell's match once
+  bool made_ = false;
 };
 
 }  // namespace mf

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -127,12 +128,12 @@ TEST(GameBinary, LevelNumberAndErrorsNameTheProgramOnce) {
   const auto dir = std::filesystem::path(testing::TempDir()) /
                    ("matchfire_game_binary_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
-  auto run = [&](const std::string& args, std::string& out, std::string& err) {
+  auto run = [&](const std::string& args, std::string& out, std::string& err,
+                 const std::string& drivers = "SDL_VIDEODRIVER=offscreen") {
     // The GL driver's own allocations are not ours to report (see sanitizer_options.cpp).
-    const std::string cmd =
-        std::string("SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 ") +
-        MATCHFIRE_GAME_BINARY + " " + args + " > " + (dir / "out").string() + " 2> " +
-        (dir / "err").string();
+    const std::string cmd = drivers + " ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 " +
+                            MATCHFIRE_GAME_BINARY + " " + args + " > " + (dir / "out").string() +
+                            " 2> " + (dir / "err").string();
     const int status = std::system(cmd.c_str());
     std::ifstream o(dir / "out"), e(dir / "err");
     out.assign(std::istreambuf_iterator<char>(o), {});
@@ -144,8 +145,12 @@ TEST(GameBinary, LevelNumberAndErrorsNameTheProgramOnce) {
   EXPECT_NE(out.find("level scene 4, LEVEL 3"), std::string::npos) << out;
   EXPECT_EQ(run("--level 1 --frames 2", out, err), 0) << err;
   EXPECT_NE(out.find("level scene 2, LEVEL 1"), std::string::npos) << out;
-  EXPECT_EQ(run("--scene 400 --frames 2", out, err), 2);
+  // A refused option is found before any audio or video driver opens: with drivers that
+  // cannot open (no such display, a sound library without a card) the message stands alone.
+  EXPECT_EQ(run("--scene 400 --frames 2", out, err, "SDL_VIDEODRIVER=none SDL_AUDIODRIVER=alsa"),
+            2);
   EXPECT_EQ(err.rfind("matchfire: --scene: ", 0), 0u) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_EQ(run("--frames 2 --screenshot " + (dir / "no" / "x.png").string(), out, err), 1);
   EXPECT_EQ(err.rfind("matchfire: screenshot: ", 0), 0u) << err;
   EXPECT_EQ(err.find("matchfire: matchfire"), std::string::npos) << err;

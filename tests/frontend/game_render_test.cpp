@@ -238,5 +238,38 @@ TEST(GameRender, WinPanelCardCoversTheScreenCentreAfterAWin) {
   EXPECT_LT(a.r + a.g + a.b, (b.r + b.g + b.b) * 0.6f) << str(b) << " -> " << str(a);
 }
 
+// The brightest colour of a frame's pixels inside a device rectangle, as its saturation.
+float mostSaturated(const Frame& f, eng::Rect r) {
+  float best = 0;
+  f.forEach(r, [&](int x, int y) { best = std::max(best, saturation(f.img.at(x, y))); });
+  return best;
+}
+
+// A panel dims everything of the game beneath it, the win's confetti and its flying coins too.
+TEST(GameRender, PanelsDimTheEffectsBeneathThem) {
+  // Above the advert service's banner strip at the bottom.
+  const eng::Rect screen{0, 200, 1080, 1720};
+  // The confetti over the board, then the coins flying from the win panel to the money label.
+  for (double at : {0.6, 3.7}) {
+    SCOPED_TRACE(at);
+    TestGame run(makeLevel(quietBoard(8, {})));
+    run.start();
+    run.frames(10);
+    run.key(eng::Key::K);
+    run.seconds(at);
+    ASSERT_EQ(run.ui().winPanel->activeSelf(), at > 2);
+    const float bright = mostSaturated(draw(run), screen);
+    ASSERT_GT(bright, 0.6f) << "the effect shows";
+    // The pause panel over all of it: outside its card nothing keeps its colour.
+    run.key(eng::Key::Escape);
+    ASSERT_TRUE(run.world().paused());
+    eng::Rect card = eng::screenRectOf(*run.world().find("PauseCard"));
+    Frame over = draw(run);
+    const float below = std::max(mostSaturated(over, {0, 200, 1080, card.y - 200}),
+                                 mostSaturated(over, {0, card.y + card.height, 1080, 1920}));
+    EXPECT_LT(below, bright * 0.4f);
+  }
+}
+
 }  // namespace
 }  // namespace mf::test

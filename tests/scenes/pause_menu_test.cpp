@@ -53,12 +53,25 @@ TEST(PauseMenu, RestartReloadsTheLevelAndSettingsAndQuitLeaveThePause) {
   for (const auto& e : g.s.analytics.events) started += e.event == "started";
   EXPECT_EQ(started, 2) << "the scene was loaded again";
 
+  // Settings from the pause panel take its place, the game still held; closing them (by their
+  // close control or by back) goes back to the pause panel.
+  PauseMenu& menu = *PauseMenu::instance;
   g.key(eng::Key::Escape);
-  PauseMenu::instance->settingsBtn->click();
-  EXPECT_FALSE(g.world().paused());
-  EXPECT_TRUE(g.ui().settingsPanel->activeSelf());
-  g.key(eng::Key::Escape);  // back closes the settings before it pauses
-  EXPECT_FALSE(g.ui().settingsPanel->activeSelf());
+  for (bool byBack : {true, false}) {
+    SCOPED_TRACE(byBack);
+    menu.settingsBtn->click();
+    EXPECT_TRUE(g.world().paused());
+    EXPECT_TRUE(g.ui().settingsPanel->activeSelf());
+    EXPECT_FALSE(menu.panel->activeSelf());
+    if (byBack)
+      g.key(eng::Key::Escape);
+    else
+      g.ui().settingsCloseBtn->click();
+    EXPECT_FALSE(g.ui().settingsPanel->activeSelf());
+    EXPECT_TRUE(menu.panel->activeSelf());
+    EXPECT_TRUE(g.world().paused());
+  }
+  g.key(eng::Key::Escape);
   EXPECT_FALSE(g.world().paused());
 
   g.key(eng::Key::Escape);
@@ -82,6 +95,34 @@ TEST(PauseMenu, ThePauseButtonInTheInterfaceOpensThePanel) {
   EXPECT_TRUE(menu.panel->activeSelf());
   menu.resumeBtn->click();
   EXPECT_FALSE(g.world().paused());
+}
+
+// The settings opened from play hold the game while they show: nothing burns, falls or counts
+// behind them, and a win that was on its way opens its panel only after they close.
+TEST(PauseMenu, SettingsOpenedInPlayHoldTheGameAndTheWinPanelWaits) {
+  TestGame g(stillTwoRowLevel());
+  g.start();
+  g.seconds(0.5);
+  g.key(eng::Key::K);  // wins now; the win panel is due 2 s later
+  const auto frame = g.world().frame();
+  g.ui().settingsBtn->click();
+  g.frames(1);
+  EXPECT_TRUE(g.world().paused());
+  EXPECT_EQ(g.world().frame(), frame);
+  g.seconds(5);
+  EXPECT_FALSE(g.ui().winPanel->activeSelf()) << "no panel opens under the settings";
+  EXPECT_EQ(g.world().frame(), frame);
+  // The switches still move: their slide runs while the game is held.
+  g.ui().soundBtn->click();
+  g.seconds(0.4);
+  EXPECT_FLOAT_EQ(g.ui().soundToggle->value, 0);
+  EXPECT_EQ(g.world().frame(), frame);
+
+  g.ui().settingsCloseBtn->click();
+  EXPECT_FALSE(g.world().paused()) << "opened in play, closed back to play";
+  EXPECT_FALSE(PauseMenu::instance->panel->activeSelf());
+  g.seconds(2.1);
+  EXPECT_TRUE(g.ui().winPanel->activeSelf());
 }
 
 }  // namespace

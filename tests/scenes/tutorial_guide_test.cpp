@@ -70,6 +70,22 @@ TEST(TeachingLevels, TheHandTapsOnAMoveThatBurnsAndGoesOnceItIsMade) {
   }
 }
 
+// The taught move made before the hand appears (it opens 0.51 s after the start): the hand
+// opens as the tutorial manager says, and is closed before it is ever drawn.
+TEST(TeachingLevels, AHandWhoseMoveCameFirstClosesAsItOpens) {
+  TestGame g(shippedLevels(), shippedTable());
+  g.start(3);
+  g.frames(5);
+  g.tap(45);
+  for (int f = 0; f < 90; ++f) {
+    g.frames(1);
+    eng::Object* hand = handOf(g);
+    ASSERT_NE(hand, nullptr);
+    EXPECT_FALSE(hand->activeSelf()) << "frame " << f;
+    EXPECT_FALSE(g.world().find("TutorialCaption")->activeSelf()) << "frame " << f;
+  }
+}
+
 TEST(TeachingLevels, ATutorialHandStaysUntilItsOwnMoveIsMade) {
   TestGame g(shippedLevels(), shippedTable());
   g.start(3);

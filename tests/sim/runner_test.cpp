@@ -102,7 +102,7 @@ TEST(Runner, StepsTakeTheFramesTheyName) {
               {{"pressScreen", {10, 10}}},
               {{"key", "Q"}},
               {{"holdKey", "Q"}, {"frames", 3}},
-              {{"click", "settingsBtn"}},
+              {{"click", "soundBtn"}},  // the settings button would hold the game's frames
               {{"call", "Manager.HintActive"}},
               {{"dump", "c"}}}}};
   Ran r = runText(s.dump());

@@ -177,4 +177,51 @@ TEST(LevelsTool, CheckPrintsNamesEscaped) {
   EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
 }
 
+// `stars` writes the thresholds beside the build list from ratings; `check` then wants them
+// for every level, within the moves the level gives.
+TEST(LevelsTool, StarsAreWrittenFromRatingsAndChecked) {
+  const fs::path dir =
+      fs::path(testing::TempDir()) / ("matchfire_levels_stars_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::string cells;
+  for (int i = 0; i < 16; ++i)
+    cells += std::string(i ? "," : "") + "[" + std::to_string(i % 3) + ",0]";
+  std::ofstream(dir / "build.json") << R"({"levels": ["a.json", "b.json"]})";
+  for (const char* name : {"a.json", "b.json"})
+    std::ofstream(dir / name) << R"({"rows": 2, "cells": [)" << cells
+                              << R"(], "missions": [{"moveCount": 9, "colorCount": 3,
+                                   "matchGoals": [{"colorNumber": 1, "goal": 3}]}]})";
+  std::ofstream(dir / "table.json") << R"({"levelDatas": [
+      {"level": 1, "moveCount": 9, "colorCount": 3, "matchTargets": [{"colorNumber": 1, "goal": 3}]},
+      {"level": 2, "moveCount": 9, "colorCount": 3, "matchTargets": [{"colorNumber": 1, "goal": 3}]}]})";
+  // Wins of a.json used 2, 3 and 4 moves (and one game was lost); b.json has no rating.
+  std::ofstream(dir / "r.jsonl")
+      << R"({"level": "a.json", "index": 0, "persona": "random", "seed": 1, "firstGame": 0,)"
+      << R"( "games": 4, "wins": 3, "moves": 9, "longSelfBurns": 0, "shuffles": 0,)"
+      << R"( "gamesWithSelfBurn": 0, "selfBurns": 0, "selfBurnFrames": 0, "frames": 100,)"
+      << R"( "lossProgressSum": 0, "movesUsed": [0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 1],)"
+      << R"( "movesLeftOnWins": [0, 0, 0, 0, 0, 1, 1, 1, 0, 0]})"
+      << "\n";
+  const std::string build = (dir / "build.json").string();
+  ToolRun r = runTool(MATCHFIRE_LEVELS_BINARY,
+                      "stars " + build + " --ratings " + (dir / "r.jsonl").string());
+  EXPECT_EQ(r.exit, 1) << r.err;
+  EXPECT_NE(r.err.find("no rating with a win for b.json"), std::string::npos) << r.err;
+  std::ifstream written(dir / "stars.json");
+  std::stringstream text;
+  text << written.rdbuf();
+  EXPECT_NE(text.str().find(R"("a.json": {"three": 2, "two": 3})"), std::string::npos)
+      << text.str();
+  r = runTool(MATCHFIRE_LEVELS_BINARY, "check " + build);
+  EXPECT_EQ(r.exit, 2);
+  EXPECT_NE(r.out.find("levels: no star thresholds for b.json"), std::string::npos) << r.out;
+  std::ofstream(dir / "stars.json")
+      << R"({"levels": {"a.json": {"three": 2, "two": 12}, "b.json": {"three": 1, "two": 2}}})";
+  r = runTool(MATCHFIRE_LEVELS_BINARY, "check " + build);
+  EXPECT_EQ(r.exit, 2);
+  EXPECT_NE(r.out.find("levels.a.json.two: 12 moves for two stars, the level gives 9"),
+            std::string::npos)
+      << r.out;
+}
+
 }  // namespace

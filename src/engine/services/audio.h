@@ -5,8 +5,8 @@
 
 namespace eng {
 
-enum class SoundEffect { Turn, Ignite, BurnAway, Goal, Win, Fail, Button };
-constexpr int kSoundEffectCount = 7;
+enum class SoundEffect { Turn, Ignite, BurnAway, Goal, Win, Fail, Button, Star };
+constexpr int kSoundEffectCount = 8;
 
 class IAudio {
  public:
