@@ -20,14 +20,16 @@ rules::Board readBoard(const GridController& gc) {
     out.colorNumber = m->colorNumber;
     out.angle = static_cast<int>(m->YAngle());
     out.state = m->burn ? rules::State::Burning : rules::State::Settled;
+    out.recorded = m->rotationYAxis;
   }
   return b;
 }
 
-Player::Player(const LevelFile& level, std::uint32_t seed) {
+Player::Player(const LevelFile& level, std::uint32_t seed, bool unseen) {
   svc_.random.seed(seed);
   game_ =
       std::make_unique<Game>(svc_.services(), std::vector<LevelFile>{level}, tableFromLevel(level));
+  game_->world().setUnseen(unseen);
   game_->start(2);
   frame();
   startMoves_ = grid().moveCount;
@@ -123,6 +125,10 @@ bool Player::canTap() const {
 
 rules::Board Player::board() const {
   return readBoard(grid());
+}
+
+rules::RefillRules Player::refillRules() const {
+  return grid().refillRules();
 }
 
 int Player::movesLeft() const {

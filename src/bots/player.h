@@ -37,8 +37,9 @@ struct GoalState {
 
 class Player {
  public:
-  // One game of `level` (a one-level build, the level's own table row) from `seed`.
-  Player(const LevelFile& level, std::uint32_t seed);
+  // One game of `level` (a one-level build, the level's own table row) from `seed`. An
+  // `unseen` game skips the upkeep only the picture reads; its play is the same.
+  Player(const LevelFile& level, std::uint32_t seed, bool unseen = true);
   ~Player();
   Player(const Player&) = delete;
   Player& operator=(const Player&) = delete;
@@ -60,6 +61,8 @@ class Player {
   bool won() const { return won_; }
 
   rules::Board board() const;
+  // The level's colours, new matches' turns and burn scan, as the refill's rules read them.
+  rules::RefillRules refillRules() const;
   int movesLeft() const;
   int moveCount() const { return startMoves_; }
   std::vector<GoalState> goals() const;

@@ -148,7 +148,7 @@ Expected<Rating> ratingFromJson(const Json& j, const std::string& where) {
   r.level = j["level"].get<std::string>();
   if (!j.contains("persona") || !j["persona"].is_string() ||
       !personaNamed(j["persona"].get<std::string>()))
-    return bad("persona", "one of random, greedy, planner is needed");
+    return bad("persona", "one of " + personaList() + " is needed");
   r.persona = *personaNamed(j["persona"].get<std::string>());
   integer("index", r.index, 0, kMaxBuildLevels);
   integer("seed", r.seed, 0, std::numeric_limits<std::uint32_t>::max());
@@ -217,7 +217,8 @@ std::vector<Rating> rateLevels(const std::vector<LevelFile>& levels, const RateO
         const std::size_t level = static_cast<std::size_t>(rating) / opt.personas.size();
         const Persona p = opt.personas[static_cast<std::size_t>(rating) % opt.personas.size()];
         results[static_cast<std::size_t>(i)] = playGame(
-            levels[level], p, gameSeed(opt.seed, opt.firstIndex + static_cast<int>(level), game));
+            levels[level], p, gameSeed(opt.seed, opt.firstIndex + static_cast<int>(level), game),
+            opt.unseen);
       }
       done += end - begin;
     }
@@ -449,7 +450,7 @@ Expected<Targets> loadTargets(const std::string& file) {
   for (const auto& [key, value] : j.items()) {
     if (key == "persona") {
       if (!value.is_string() || !personaNamed(value.get<std::string>()))
-        return LoadError{file, "persona", "one of random, greedy, planner is needed"};
+        return LoadError{file, "persona", "one of " + personaList() + " is needed"};
       t.persona = *personaNamed(value.get<std::string>());
     } else if (key == "targets") {
       if (!value.is_object()) return LoadError{file, "targets", "an object is needed"};

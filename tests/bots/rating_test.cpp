@@ -128,6 +128,21 @@ TEST(Rating, SliceProblemsNameMissingTwiceAndStrayGames) {
   EXPECT_EQ(bots::sliceProblems({}, 0, 100), std::vector<std::string>{"no rating records"});
 }
 
+// Bot games skip the upkeep only the picture reads; every shipped level rates to the same
+// bytes with and without the skip, on one worker and on eight.
+TEST(Rating, UnseenGamesRateEveryShippedLevelToTheSameBytes) {
+  const std::vector<LevelFile> levels = shippedLevels();
+  bots::RateOptions opt;
+  opt.games = 1;
+  opt.workers = 8;
+  opt.unseen = false;
+  const std::string seen = linesOf(bots::rateLevels(levels, opt));
+  opt.unseen = true;
+  EXPECT_EQ(linesOf(bots::rateLevels(levels, opt)), seen);
+  opt.workers = 1;
+  EXPECT_EQ(linesOf(bots::rateLevels(levels, opt)), seen);
+}
+
 TEST(Rating, IntervalsAndBadRecords) {
   bots::Rating r;
   r.games = 100;
@@ -143,7 +158,9 @@ TEST(Rating, IntervalsAndBadRecords) {
   j["persona"] = "lucky";
   Expected<bots::Rating> bad = bots::ratingFromJson(j, "r.jsonl:3");
   ASSERT_FALSE(bad.ok());
-  EXPECT_EQ(bad.error().toString(), "r.jsonl:3: persona: one of random, greedy, planner is needed");
+  EXPECT_EQ(
+      bad.error().toString(),
+      "r.jsonl:3: persona: one of random, novice, casual, skilled, greedy, planner is needed");
   j = bots::toJson(r);
   j.erase("games");
   EXPECT_EQ(bots::ratingFromJson(j, "x").error().keyPath, "games");
