@@ -237,7 +237,7 @@ void buildFailPanel(Ui& ui, Object* canvas, UIManager* um, LevelPanels* panels, 
   Object* pic = ui.at("FailPicture", card, {0.5f, 0.5f}, {220, 220}, {0, 150});
   um->failImg = ui.image(pic, "failimg_0");
   Object* caption = ui.at("FailMissingCaption", card, {0.5f, 0.5f}, {700, 60}, {0, -10});
-  ui.text(caption, "STILL TO BURN", 40, {0.75f, 0.78f, 0.88f, 1});
+  ui.text(caption, "STILL TO BURN", 44, {0.75f, 0.78f, 0.88f, 1});
   Object* row = ui.at("FailMissing", card, {0.5f, 0.5f}, {860, 190}, {0, -130});
   panels->missingRow = row;
   for (int i = 0; i < goalSlots; ++i) {
