@@ -96,6 +96,8 @@ class World {
   // The game asks its host to end (a quit button); the window closes, saving as on any quit.
   void requestQuit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
+  // The host took the request without ending (a page, which has no process to end).
+  void clearQuitRequest() { quitRequested_ = false; }
 
   // --- scenes
   using SceneBuilder = std::function<void(World&, int sceneIndex)>;

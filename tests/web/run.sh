@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The web tests, on a build made by scripts/web.sh: the core suite under node, every scenario
-# fixture byte for byte against the native runner, and the browser test in headless Chromium.
+# fixture byte for byte against the native runner, and the browser test in three engines.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 wasm="$root/build/wasm"
@@ -69,8 +69,8 @@ if ! printf '%s\n' "${fixtures[@]}" | xargs -P "$jobs" -I{} bash -c 'compare "$1
 fi
 echo "web: ${#fixtures[@]} of ${#fixtures[@]} scenario fixtures byte-identical"
 
-# --- the browser test
-echo "web: browser test (headless Chromium)"
+# --- the browser test, in each engine installed (Chromium, Firefox ESR, WebKitGTK)
+echo "web: browser test (Chromium, Firefox ESR, WebKitGTK)"
 (cd "$root/tests/web" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error >/dev/null)
 # The whole browser test is bounded; its server and browsers stop with it.
 (cd "$root/tests/web" && timeout 300 node --test --test-reporter=tap browser.test.mjs)

@@ -1,5 +1,6 @@
 // A static file server for the browser build, on 127.0.0.1 only: GET and HEAD of files under
-// one folder, nothing outside it. Run as `node server.mjs DIR [PORT]`, or import startServer.
+// one folder, nothing outside it, each sent gzip-compressed where a compressed copy lies beside
+// it and the browser accepts one. Run as `node server.mjs DIR [PORT]`, or import startServer.
 import { createReadStream, promises as fs } from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
@@ -13,7 +14,15 @@ const types = {
   '.data': 'application/octet-stream',
   '.json': 'application/json',
   '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
 };
+
+// The gzip copy beside a file (scripts/web.sh makes them), when the request accepts gzip.
+async function compressedCopy(file, req) {
+  if (!/\bgzip\b/.test(req.headers['accept-encoding'] || '')) return null;
+  const stat = await fs.stat(file + '.gz').catch(() => null);
+  return stat && stat.isFile() ? { file: file + '.gz', stat } : null;
+}
 
 // The file a request path names inside root, or null when it names none (or leaves root).
 export function resolveInside(root, urlPath) {
@@ -30,9 +39,16 @@ export function resolveInside(root, urlPath) {
   return file === base || file.startsWith(base + path.sep) ? file : null;
 }
 
-// Serves root on 127.0.0.1:port (0 picks a free port); resolves to { url, close() }.
+// Serves root on 127.0.0.1:port (0 picks a free port); resolves to { url, setOffline(on),
+// close() }.
+// setOffline(true) makes it drop every request unanswered, as a lost network would.
 export function startServer(root, port = 0) {
+  let offline = false;
   const server = http.createServer(async (req, res) => {
+    if (offline) {
+      req.socket.destroy();
+      return;
+    }
     if (req.method !== 'GET' && req.method !== 'HEAD') {
       res.writeHead(405, { Allow: 'GET, HEAD' }).end();
       return;
@@ -44,16 +60,20 @@ export function startServer(root, port = 0) {
       res.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
       return;
     }
-    res.writeHead(200, {
+    const gz = await compressedCopy(file, req);
+    const headers = {
       'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-      'Content-Length': stat.size,
+      'Content-Length': (gz ? gz.stat : stat).size,
       'Cache-Control': 'no-cache',
-    });
+      Vary: 'Accept-Encoding',
+    };
+    if (gz) headers['Content-Encoding'] = 'gzip';
+    res.writeHead(200, headers);
     if (req.method === 'HEAD') {
       res.end();
       return;
     }
-    createReadStream(file).pipe(res);
+    createReadStream(gz ? gz.file : file).pipe(res);
   });
   return new Promise((resolve, reject) => {
     server.once('error', reject);
@@ -61,6 +81,10 @@ export function startServer(root, port = 0) {
       const { port: bound } = server.address();
       resolve({
         url: `http://127.0.0.1:${bound}/`,
+        setOffline: (on) => {
+          offline = on;
+          if (on) server.closeAllConnections?.();
+        },
         close: () => new Promise((done) => {
           server.closeAllConnections?.();
           server.close(() => done());

@@ -20,6 +20,11 @@ void readDevice(WindowDevice& device);
 // reads in Module.matchfirePersistedUpTo the last one whose changes are stored.
 void persistData(int request);
 
+// The page's quit screen (the game's progress is saved; close the tab or go back to the game):
+// shown by the pause panel's quit, closed by the player.
+void showQuitScreen();
+bool quitScreenShown();
+
 // Haptic presets as vibrations where the browser has them; silence, never a failure, where it
 // does not (or blocks them before the first tap).
 class WebHaptics : public eng::IHaptics {
