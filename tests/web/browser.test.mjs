@@ -206,7 +206,7 @@ for (const name of Object.keys(engines)) {
           s.stored.LevelIndex === 3 && !s.unsaved && Module.matchfirePersistedUpTo === s.persistRequested,
         null, 'the win panel, stored', 30000);
         assert.equal(won.stored.LevelIndex, 3);
-        await new Promise((r) => setTimeout(r, 700));  // the panel's entrance
+        await new Promise((r) => setTimeout(r, 1500));  // the panel's entrance and its coins
         await shot('win');
 
         // The service worker has taken the page over by now.

@@ -43,7 +43,8 @@ async function run(viewport, frames, conditions) {
     cdp.on('Network.loadingFinished', (e) => { bytes += e.encodedDataLength; });
     if (conditions) await page.emulateNetworkConditions(conditions);
     await page.goto(server.url);
-    await page.waitForFunction(() => typeof Module !== 'undefined' && Module._matchfire_state &&
+    await page.waitForFunction(() => typeof Module !== 'undefined' && Module.calledRun &&
+      Module._matchfire_state &&
       JSON.parse(Module.UTF8ToString(Module._matchfire_state())).scene >= 2, { polling: 10,
       timeout: 120000 });
     // Page times count from the navigation's own start.
