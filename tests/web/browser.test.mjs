@@ -212,6 +212,13 @@ for (const name of Object.keys(engines)) {
         // The service worker has taken the page over by now.
         await page.waitFor(() => Boolean(navigator.serviceWorker && navigator.serviceWorker.controller),
           [], 20000, 'the service worker');
+        // The build's files sit in one cache, named after this build's version.
+        const worker = await (await fetch(server.url + 'sw.js')).text();
+        const version = /const version = '([0-9a-f]+)'/.exec(worker);
+        assert.ok(version, 'sw.js names its version');
+        const cached = await page.evaluate(async () =>
+          (await caches.keys()).filter((n) => n.startsWith('matchfire-')));
+        assert.deepEqual(cached, [`matchfire-${version[1]}`]);
         // A reload keeps the stored level.
         await page.reload();
         assert.equal(await waitForLevel(page), 3, 'the level won before the reload');

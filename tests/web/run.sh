@@ -73,4 +73,4 @@ echo "web: ${#fixtures[@]} of ${#fixtures[@]} scenario fixtures byte-identical"
 echo "web: browser test (Chromium, Firefox ESR, WebKitGTK)"
 (cd "$root/tests/web" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error >/dev/null)
 # The whole browser test is bounded; its server and browsers stop with it.
-(cd "$root/tests/web" && timeout 300 node --test --test-reporter=tap browser.test.mjs)
+(cd "$root/tests/web" && timeout 480 node --test --test-reporter=tap browser.test.mjs)
