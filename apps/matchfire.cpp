@@ -70,6 +70,8 @@ int main(int argc, char** argv) {
   // The page keeps this folder in the browser's storage; vibration stands in for rumble.
   if (!so.dataDir) so.dataDir = fe::web::kDataDir;
   fe::web::readDevice(app.device());
+  // The screen is the canvas at the page's pixel ratio; its insets are read again at each size.
+  app.onScreenResized = [&app] { fe::web::readDevice(app.device()); };
   fe::web::WebHaptics webHaptics;
   eng::IHaptics* haptics = &webHaptics;
 #else

@@ -16,6 +16,7 @@
 #include "frontend/viewport.h"
 #include "frontend/web/web_page.h"
 #include "pieces/match.h"
+#include "scenes/screen_layout.h"
 
 namespace mf::web {
 namespace {
@@ -79,6 +80,21 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* matchfire_state() {
     for (const auto& [k, v] : store->ints()) j["stored"][k] = v;
   int ww = 0, wh = 0;
   if (gApp->platform()) gApp->platform()->windowSize(ww, wh);
+  // The screen in drawing pixels, and the safe area and the board in page (CSS) pixels from
+  // the top-left corner, as the screen's layout placed them.
+  j["screen"] = {device.screenWidth(), device.screenHeight()};
+  auto toPage = [&](const eng::Rect& r) {
+    const eng::Vec2 a = fe::deviceToWindow({r.x, r.y + r.height}, ww, wh, device.screenWidth(),
+                                           device.screenHeight());
+    const eng::Vec2 b = fe::deviceToWindow({r.x + r.width, r.y}, ww, wh, device.screenWidth(),
+                                           device.screenHeight());
+    return nlohmann::json::array({a.x, a.y, b.x - a.x, b.y - a.y});
+  };
+  j["safeAreaPage"] = toPage(safe);
+  if (auto* fit = mf::ScreenFit::instance.get()) {
+    j["arrangement"] = mf::arrangementName(fit->layout().arrangement);
+    j["boardPage"] = toPage(fit->layout().board);
+  }
   j["cells"] = nlohmann::json::array();
   auto* grid = mf::GridController::instance.get();
   const eng::Camera* camera = gWorld->mainCamera();

@@ -20,7 +20,9 @@ struct Sprite {
 };
 using SpritePtr = std::shared_ptr<const Sprite>;
 
-// Layout of a screen element inside its parent's rectangle, in canvas units.
+// Layout of a screen element inside its parent's rectangle, in its parent's units. The object's
+// localScale (x, y) scales the element about its pivot, and everything inside it with it: a
+// scaled card keeps its children's numbers and shows them smaller or larger, text included.
 class RectTransform : public Component {
  public:
   RectTransform() { dataOnly_ = true; }
@@ -82,6 +84,14 @@ class Slider : public Component {
 // The rectangle of a screen element in screen pixels (x, y from the bottom-left), walking
 // the RectTransforms up to its canvas. Null-safe: an object outside a canvas gets {}.
 Rect screenRectOf(const Object& o);
+// The rectangle and how many screen pixels one of the element's own units covers (the product
+// of the localScales from the canvas down, the element's own included): its children's sizes,
+// positions and font sizes are multiplied by it.
+struct ScreenBox {
+  Rect rect;
+  Vec2 unit{1, 1};
+};
+ScreenBox screenBoxOf(const Object& o);
 // The screen-space centre of an element, in pixels.
 Vec2 screenCenterOf(const Object& o);
 

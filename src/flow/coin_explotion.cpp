@@ -33,8 +33,12 @@ void setFlightOffset(eng::Object& o, eng::Vec3 offset) {
 
 eng::Vec3 offsetForScreen(const eng::Object& o, eng::Vec3 screen) {
   if (!o.parent()) return screen;
-  eng::Vec3 origin = screenPositionOf(*o.parent());
-  return {screen.x - origin.x, screen.y - origin.y, screen.z};
+  // In the parent's own units: a parent shown scaled (a fitted card or bar) scales the offset.
+  const eng::ScreenBox parent = eng::screenBoxOf(*o.parent());
+  const eng::Vec2 c{parent.rect.x + parent.rect.width / 2, parent.rect.y + parent.rect.height / 2};
+  const float ux = parent.unit.x != 0 ? parent.unit.x : 1,
+              uy = parent.unit.y != 0 ? parent.unit.y : 1;
+  return {(screen.x - c.x) / ux, (screen.y - c.y) / uy, screen.z};
 }
 
 eng::Tween tweenFlightOffset(eng::Object& o, eng::Vec3 to, float seconds) {

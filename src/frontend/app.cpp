@@ -13,9 +13,14 @@
 namespace fe {
 
 App::App(AppOptions options) : options_(std::move(options)) {
-  device_.setScreenSize(options_.deviceWidth, options_.deviceHeight);
   device_.setModelName(options_.deviceModel);
-  if (options_.safeArea) device_.setSafeArea(*options_.safeArea);
+  if (options_.deviceFollowsWindow) {
+    // Until the window is open, the size asked of it.
+    device_.setScreenSize(options_.window.width, options_.window.height);
+  } else {
+    device_.setScreenSize(options_.deviceWidth, options_.deviceHeight);
+    if (options_.safeArea) device_.setSafeArea(*options_.safeArea);
+  }
   haptics_ = std::make_unique<SdlHaptics>();
   audio_ = std::make_unique<SdlAudio>();
 }
@@ -61,6 +66,26 @@ void App::limitFramesInFlight() {
 void App::syncWindow() {
   int ww = 0, wh = 0;
   platform_->windowSize(ww, wh);
+  if (options_.deviceFollowsWindow) {
+    int dw = 0, dh = 0;
+    platform_->drawableSize(dw, dh);
+    if (dw > 0 && dh > 0 && ww > 0 && wh > 0 &&
+        (dw != device_.screenWidth() || dh != device_.screenHeight() || !followed_)) {
+      followed_ = true;
+      device_.setScreenSize(dw, dh);
+      if (const auto& a = options_.safeArea) {
+        // Insets from the edges of the window the options describe, in drawing pixels.
+        const float kx = static_cast<float>(dw) / static_cast<float>(ww);
+        const float ky = static_cast<float>(dh) / static_cast<float>(wh);
+        const auto ow = static_cast<float>(options_.window.width);
+        const auto oh = static_cast<float>(options_.window.height);
+        device_.setSafeInsets((oh - a->y - a->height) * ky, (ow - a->x - a->width) * kx, a->y * ky,
+                              a->x * kx);
+      }
+      redraw_ = true;
+      if (onScreenResized) onScreenResized();
+    }
+  }
   input_.setWindow(ww, wh, device_.screenWidth(), device_.screenHeight());
 }
 

@@ -47,6 +47,9 @@ class App {
   // Called before every step with the world and the number of the frame about to run
   // (1-based); scripted runs put their taps into world.input() here.
   std::function<void(eng::World&, std::int64_t)> beforeStep;
+  // Called when the device's screen has taken a new size from the window (the screen follows
+  // the window unless the options fix a device size); a browser page reads its insets again.
+  std::function<void()> onScreenResized;
 
   // Opens the window and the renderer; false with one printable line on failure.
   bool open(std::string& error);
@@ -115,6 +118,7 @@ class App {
   double deadline_ = 0;   // when the next frame's slot opens (interactive runs)
   bool paused_ = false, over_ = false, finished_ = false, redraw_ = true;
   bool quitScreen_ = false;  // a page's quit screen is up: paused until it is closed
+  bool followed_ = false;  // the screen has taken the window's size once
   eng::World* browserWorld_ = nullptr;
   int code_ = 0;
 };

@@ -98,10 +98,13 @@ void addOptions(CLI::App& app, AppOptions& o, GameOptions& g, std::string& safeA
            if (!w || !h) refuse("--device-size", "a size WIDTHxHEIGHT (16 to 16384 each)", s);
            o.deviceWidth = static_cast<int>(*w);
            o.deviceHeight = static_cast<int>(*h);
+           o.deviceFollowsWindow = false;
          },
          "device screen in pixels (default 1080x1920)")
       ->type_name("WxH");
-  app.add_option("--safe-area", safeArea, "safe area in device pixels from the bottom-left")
+  app.add_option("--safe-area", safeArea,
+                 "safe area from the bottom-left: device pixels with --device-size, else window "
+                 "units")
       ->type_name("X,Y,W,H");
 
   // The game.
@@ -182,15 +185,17 @@ ParsedOptions parseAppOptions(int argc, const char* const* argv) {
     // From the bottom-left of the device screen; a rectangle that is not finite or leaves the
     // screen would push the whole interface out of sight.
     std::vector<float> v;
-    const bool inside = toFloats(safeArea, v) && v.size() == 4 && std::isfinite(v[0]) &&
-                        std::isfinite(v[1]) && std::isfinite(v[2]) && std::isfinite(v[3]) &&
-                        v[0] >= 0 && v[1] >= 0 && v[2] > 0 && v[3] > 0 &&
-                        v[0] + v[2] <= static_cast<float>(o.deviceWidth) &&
-                        v[1] + v[3] <= static_cast<float>(o.deviceHeight);
+    const int sw = o.deviceFollowsWindow ? o.window.width : o.deviceWidth;
+    const int sh = o.deviceFollowsWindow ? o.window.height : o.deviceHeight;
+    const bool inside =
+        toFloats(safeArea, v) && v.size() == 4 && std::isfinite(v[0]) && std::isfinite(v[1]) &&
+        std::isfinite(v[2]) && std::isfinite(v[3]) && v[0] >= 0 && v[1] >= 0 && v[2] > 0 &&
+        v[3] > 0 && v[0] + v[2] <= static_cast<float>(sw) && v[1] + v[3] <= static_cast<float>(sh);
     if (!inside) {
       out.error = "matchfire: --safe-area: expected a rectangle x,y,width,height inside the " +
-                  std::to_string(o.deviceWidth) + "x" + std::to_string(o.deviceHeight) +
-                  " device screen, got \"" + safeArea + "\"";
+                  std::to_string(sw) + "x" + std::to_string(sh) +
+                  (o.deviceFollowsWindow ? " window" : " device screen") + ", got \"" + safeArea +
+                  "\"";
       out.exitCode = cli::kExitUsage;
       return out;
     }
@@ -212,6 +217,8 @@ ParsedOptions parseAppOptions(int argc, const char* const* argv) {
 
 AppOptions hiddenWindowOptions() {
   AppOptions o;
+  // The reference phone screen letterboxed in the small window, whatever its drawing size.
+  o.deviceFollowsWindow = false;
   o.window.hidden = true;
   o.window.requireDisplay = false;
   o.frames = 0;

@@ -22,8 +22,14 @@ struct AppOptions {
   std::string fontPath;    // --font FILE
   std::string deviceModel = "Desktop";          // --device-model NAME
   int deviceWidth = 1080, deviceHeight = 1920;  // --device-size WxH
-  std::optional<eng::Rect> safeArea;            // --safe-area x,y,w,h
-  Vision vision = Vision::Normal;               // --vision KIND: how the screenshot is seen
+  // Without --device-size the device's screen is the window's drawing surface, at whatever
+  // size the window has; with it, that screen is shown letterboxed in the window.
+  bool deviceFollowsWindow = true;
+  // --safe-area x,y,w,h: in device pixels of the --device-size screen, or, when the screen
+  // follows the window, in window units of the --width x --height window (kept as insets from
+  // its edges when the window changes size).
+  std::optional<eng::Rect> safeArea;
+  Vision vision = Vision::Normal;  // --vision KIND: how the screenshot is seen
   bool fixedStep() const { return frames >= 0; }
 };
 

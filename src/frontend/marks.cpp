@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cmath>
 
+#include "frontend/mesh_builder.h"
+
 namespace fe {
 
 Mark markOf(int colour) {
@@ -34,11 +36,11 @@ void addMark(Batch2D& batch, int colour, eng::Vec2 centre, float size, float ang
     batch.add(q);
   };
   switch (markOf(colour)) {
-    case Mark::Dot:
-      quad(Shape::Ellipse, h * 0.42f, h * 0.42f, 0);
+    case Mark::Dot:  // a full disc as wide as the ring's hole: the ring is everything it is not
+      quad(Shape::Ellipse, h * 0.5f, h * 0.5f, 0);
       break;
-    case Mark::Ring:
-      quad(Shape::Ring, h * 0.85f, h * 0.85f, 0, 0, std::max(1.5f, size * 0.18f));
+    case Mark::Ring:  // hollow, with a thick stroke
+      quad(Shape::Ring, h * 0.9f, h * 0.9f, 0, 0, std::max(1.5f, size * 0.2f));
       break;
     case Mark::Square:
       quad(Shape::RoundRect, h * 0.62f, h * 0.62f, 0, h * 0.08f);
@@ -60,9 +62,13 @@ namespace {
 // Ink of the marks: near-white reads on every head, which is its colour in shade.
 constexpr eng::Color kHeadInk{1.0f, 0.98f, 0.94f, 0.95f};
 // The head's top in the stick mesh's unit space (x along the stick), and its width across.
-constexpr eng::Vec3 kHeadTop{0.42f, 0.65f, 0};
-constexpr float kHeadWidth = 1.28f;
+constexpr eng::Vec3 kHeadTop{kStickHeadX, kStickHeadTop, 0};
+constexpr float kHeadWidth = kStickHeadWidth;
 }  // namespace
+
+float headMarkSize(float stickThickness) {
+  return kHeadWidth * std::fabs(stickThickness) * 0.95f;
+}
 
 void addHeadMarks(Batch2D& batch, const eng::World& world, const eng::Camera& cam) {
   const float unit = static_cast<float>(cam.screenHeight()) / (2 * cam.orthographicSize);
@@ -79,7 +85,7 @@ void addHeadMarks(Batch2D& batch, const eng::World& world, const eng::Camera& ca
     eng::Vec3 head = o.position() + rot * eng::mul(kHeadTop, s);
     eng::Vec3 along = rot.c0;
     eng::Vec3 p = cam.worldToScreenPoint(head);
-    float size = kHeadWidth * std::fabs(s.z) * unit * 0.95f;
+    float size = headMarkSize(s.z) * unit;
     addMark(batch, colour, {p.x, p.y}, size, std::atan2(along.z, along.x) / eng::kDegToRad,
             kHeadInk);
   }

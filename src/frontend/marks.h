@@ -26,6 +26,10 @@ int colourNumberIn(const std::string& name);
 // `angle` degrees (the match's own direction, so a bar always lies across its stick).
 void addMark(Batch2D& batch, int colour, eng::Vec2 centre, float size, float angle, eng::Color ink);
 
+// How wide a head's mark is, in the stick's local units, for a stick of that thickness
+// (its renderer's meshScale z): nearly the head's whole width.
+float headMarkSize(float stickThickness);
+
 // Adds the mark of every shown match stick (mesh "stick", colour from its front material's
 // name) on the top of its head, as `cam` shows it.
 void addHeadMarks(Batch2D& batch, const eng::World& world, const eng::Camera& cam);

@@ -135,7 +135,7 @@ struct RoundCut {
 constexpr RoundCut kStickCuts[] = {{10, 16}, {6, 12}, {4, 8}};
 constexpr int kStickDetails = static_cast<int>(sizeof kStickCuts / sizeof kStickCuts[0]);
 // The head's radii in the stick's unit: the outline seen from above is an ellipse of 0.1 x 0.64.
-constexpr float kHeadRadiusX = 0.1f, kHeadRadiusZ = 0.64f;
+constexpr float kHeadRadiusX = 0.17f, kHeadRadiusZ = kStickHeadWidth / 2;
 // The contact indicator's sphere, finest first, by the same rules as the head: a ring on the
 // equator in every cut.
 constexpr RoundCut kIndicatorCuts[] = {{8, 14}, {6, 12}, {4, 10}};
@@ -146,11 +146,12 @@ constexpr float kIndicatorRadius = 0.5f;
 MeshData stick(int detail) {
   const RoundCut& cut = kStickCuts[detail];
   Builder b;
-  // The head takes the last tenth of the length and bulges a little past the body.
-  const float headX = 0.4f;
+  // The head takes the last sixth of the length and bulges well past the body: wide enough for
+  // its colour mark to read on a phone.
+  const float headX = kStickHeadX;
   extrudeBar(b, -0.5f, headX, 0.5f, 0.28f, true);
-  ellipsoid(b, {headX, 0.05f, 0}, {kHeadRadiusX, 0.6f, kHeadRadiusZ}, Slot::Head, cut.rings,
-            cut.sectors);
+  ellipsoid(b, {headX, kStickHeadTop - 0.6f, 0}, {kHeadRadiusX, 0.6f, kHeadRadiusZ}, Slot::Head,
+            cut.rings, cut.sectors);
   return b.finish();
 }
 

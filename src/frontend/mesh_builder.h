@@ -25,8 +25,13 @@ struct MeshData {
 
 // Every mesh is a unit shape centred on its origin (the floor tile hangs below y = 0 so its
 // top is the object's position); the renderer's meshScale gives its size in local units,
-// e.g. a stick of {2, 0.3, 0.3} or a floor tile of {2.3, 0.2, 2.3}. The stick lies along
+// e.g. a stick of {2, 0.4, 0.4} or a floor tile of {2.3, 0.2, 2.3}. The stick lies along
 // local x with its head at +x.
+// The stick's head: its centre along x and its top in y (the mark's place), and its width
+// across the stick, all in the mesh's unit.
+constexpr float kStickHeadX = 0.33f;
+constexpr float kStickHeadTop = 0.65f;
+constexpr float kStickHeadWidth = 1.9f;
 // The mesh for a renderer's mesh name; an unknown name gets the unit cube. Detail 0 is the
 // finest cut of the shape; a mesh may have coarser ones (1, 2, ...) for when it is drawn small.
 MeshData buildMesh(const std::string& name, int detail = 0);

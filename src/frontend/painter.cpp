@@ -252,6 +252,17 @@ void Painter::sprite(const std::string& name, const eng::Rect& r, eng::Color c, 
     part(r, angle, shape(Shape::Ellipse, 0, 0, m * 0.3f, m * 0.3f, {0.2f, 0.22f, 0.28f, c.a}));
     return;
   }
+  if (startsWith(name, "pause")) {
+    // A round button with two upright bars, in the gear's grey.
+    eng::Color g = isWhite(c) ? eng::Color{0.85f, 0.87f, 0.92f, c.a} : c;
+    part(r, angle, shape(Shape::Ellipse, 0, -m * 0.07f, m, m, scaled(g, 0.6f)));
+    part(r, angle, shape(Shape::Ellipse, 0, 0, m * 0.94f, m * 0.94f, g));
+    for (float x : {-0.2f, 0.2f})
+      part(r, angle,
+           shape(Shape::RoundRect, m * x, 0, m * 0.11f, m * 0.42f, {0.2f, 0.22f, 0.28f, c.a},
+                 m * 0.05f));
+    return;
+  }
   if (startsWith(name, "restart") || startsWith(name, "retry") || startsWith(name, "reset")) {
     eng::Color g = isWhite(c) ? eng::Color{0.3f, 0.75f, 0.45f, c.a} : c;
     eng::Color white{1, 1, 1, c.a};

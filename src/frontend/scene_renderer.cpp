@@ -812,7 +812,8 @@ void SceneRenderer::collectInterface(const std::vector<const eng::Object*>& canv
   auto visit = [&](auto& self, const eng::Object& o, bool root) -> void {
     if (o.destroyed() || !o.activeSelf()) return;
     if (!root && o.getComponent<eng::Canvas>()) return;
-    eng::Rect r = eng::screenRectOf(o);
+    const eng::ScreenBox box = eng::screenBoxOf(o);
+    const eng::Rect& r = box.rect;
     float angle = o.localEuler.get().z;
     auto* slider = o.getComponent<eng::Slider>();
     if (slider && slider->enabled) {
@@ -837,7 +838,10 @@ void SceneRenderer::collectInterface(const std::vector<const eng::Object*>& canv
       TextAlign a = t->align == eng::Text::Align::Left    ? TextAlign::Left
                     : t->align == eng::Text::Align::Right ? TextAlign::Right
                                                           : TextAlign::Center;
-      if (paint.text(t->text, r, t->fontSize, t->color, a, angle)) ++stats_.texts;
+      // A font size is in the element's own units, as its size is; a line wider than its
+      // rectangle is drawn smaller, so a label never runs into its neighbours.
+      if (paint.text(t->text, r, t->fontSize * box.unit.y, t->color, a, angle, true))
+        ++stats_.texts;
     }
     for (const eng::Object* ch : o.children()) self(self, *ch, false);
   };

@@ -7,11 +7,11 @@
 
 namespace fe {
 
-// The screen the game lays itself out on. It is a fixed logical size in device pixels (by
-// default 1080 x 1920, the same as the headless runner), not the window's size: the window
-// shows that screen letterboxed at whatever scale fits, so the board and interface look and
-// behave the same at any window size. Options change the size, model name and safe area to
-// preview other devices (a tablet's 1536 x 2048, a notched phone's safe area).
+// The screen the game lays itself out on. By default it is the window's drawing surface, at
+// whatever size and shape the window has (the layout follows it), with a safe area kept as
+// insets from its edges. Asked for a device size (a tablet's 1536 x 2048), it is that fixed
+// logical screen instead, shown letterboxed at whatever scale fits the window, with a safe
+// area as a fixed rectangle.
 class WindowDevice : public eng::IDevice {
  public:
   WindowDevice() = default;
@@ -30,13 +30,23 @@ class WindowDevice : public eng::IDevice {
   void setScreenSize(int width, int height);
   void setModelName(std::string model) { model_ = std::move(model); }
   // A safe area of zero size means the whole screen.
-  void setSafeArea(eng::Rect area) { safeArea_ = area; }
+  void setSafeArea(eng::Rect area) {
+    safeArea_ = area;
+    inset_ = false;
+  }
+  // The safe area as insets from the screen's edges (pixels), kept when the screen is resized.
+  void setSafeInsets(float top, float right, float bottom, float left) {
+    insets_ = {left, bottom, right, top};
+    inset_ = true;
+  }
 
  private:
   int width_ = 1080;
   int height_ = 1920;
   std::string model_ = "Desktop";
   eng::Rect safeArea_{};
+  eng::Rect insets_{};  // left, bottom, right, top
+  bool inset_ = false;
   bool keepAwake_ = false;
   int targetFrameRate_ = 60;
 };

@@ -11,6 +11,7 @@
 #include "board/grid_controller.h"
 #include "flow/ui_manager.h"
 #include "pieces/match.h"
+#include "scenes/screen_layout.h"
 #include "stalemate/stalemate.h"
 
 namespace mf {
@@ -82,13 +83,15 @@ void HudFeedback::updateGoals() {
   int shown = 0;
   for (const Goal& g : goals)
     if (g.goal && g.goal->object().activeSelf()) ++shown;
+  // The spacing follows the goal panel's width where the screen's layout sets it.
+  const float slot =
+      ScreenFit::instance ? ScreenFit::instance->layout().goalSlotFor(shown) : goalSlot;
   int i = 0;
   for (const Goal& g : goals) {
     GoalObject* goal = g.goal.get();
     if (!goal || !goal->object().activeSelf()) continue;
     if (auto* rt = goal->object().getComponent<eng::RectTransform>())
-      rt->anchoredPosition.x =
-          (static_cast<float>(i++) - static_cast<float>(shown - 1) / 2) * goalSlot;
+      rt->anchoredPosition.x = (static_cast<float>(i++) - static_cast<float>(shown - 1) / 2) * slot;
     if (g.tick) g.tick->setActive(goal->isTrue);
     if (goal->goalText) goal->goalText->enabled = !goal->isTrue;
   }

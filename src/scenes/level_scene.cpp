@@ -13,6 +13,7 @@
 #include "scenes/match_template.h"
 #include "scenes/pause_menu.h"
 #include "scenes/resources.h"
+#include "scenes/screen_layout.h"
 #include "scenes/screen_parts.h"
 #include "scenes/tutorial_guide.h"
 
@@ -32,9 +33,12 @@ eng::Vec3 cellPosition(int g, int rows) {
 
 namespace {
 
-// Small helpers that lay out interface elements in canvas units (device pixels).
+// Small helpers that build interface elements in interface units (the 1080 x 1920 reference
+// screen; the screen's layout scales and places them), and what the layout will place.
 struct Ui {
   eng::World& w;
+  std::vector<eng::Ref<Object>> cards;     // each panel's card
+  std::vector<eng::Ref<Object>> elements;  // the HUD elements placed by name
 
   Object* rect(const std::string& name, Object* parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 size,
                Vec2 pos, Vec2 pivot = {0.5f, 0.5f}) {
@@ -88,9 +92,6 @@ constexpr eng::Color kCard{0.16f, 0.18f, 0.25f, 1};
 constexpr eng::Color kAccent{0.93f, 0.55f, 0.18f, 1};
 constexpr eng::Color kCool{0.25f, 0.55f, 0.85f, 1};
 
-// The goal panel, the move box and the labels of the board controller. The top strip ends
-// 318 px below the safe top and the bottom row starts 196 px above the safe bottom, so a
-// ten-row board (the tallest the fixed camera shows) fits between them.
 // A label drawn in place of a label the game writes, in the same place and style.
 eng::Text* displayOf(Ui& ui, eng::Text* source) {
   Object& o = source->object();
@@ -98,15 +99,21 @@ eng::Text* displayOf(Ui& ui, eng::Text* source) {
   return ui.text(d, source->text, source->fontSize, source->color, source->align);
 }
 
-void buildHud(Ui& ui, Object* safe, GridController* gc, UIManager* um, const LevelFile& level,
-              HudFeedback* hud) {
-  // An opaque band in the background's colour behind the top strip: matches dropping in from
-  // above the screen appear from under it instead of sliding behind the labels.
+// The goal panel, the move box, the buttons and the labels of the board controller, built at
+// their sizes on the reference screen; the screen's layout (ScreenFit) places each by name
+// and returns the band. `pauseBtn` receives the pause button.
+Object* buildHud(Ui& ui, Object* safe, GridController* gc, UIManager* um, const LevelFile& level,
+                 HudFeedback* hud, eng::Ref<eng::Button>& pauseBtn) {
+  // An opaque band in the background's colour over the board: matches dropping in from above
+  // the screen appear from under it instead of sliding behind the labels.
   Object* band = ui.rect("HudBand", safe, {0, 1}, {1, 1}, {0, 318 + 400}, {0, -318}, {0.5f, 0});
   ui.image(band, "dim", {0.13f, 0.14f, 0.19f, 1});
 
   Object* settings = ui.at("SettingsButton", safe, {0, 1}, {110, 110}, {36, -28}, {0, 1});
   um->settingsBtn = ui.button(settings, "gear", "");
+  // The pause panel on a screen with no Escape key (a phone).
+  Object* pause = ui.at("PauseButton", safe, {0, 1}, {110, 110}, {166, -28}, {0, 1});
+  pauseBtn = ui.button(pause, "pause", "");
 
   Object* lvl = ui.at("LevelTitle", safe, {0.5f, 1}, {520, 100}, {0, -33}, {0.5f, 1});
   um->lvlTxt = ui.text(lvl, "LEVEL 1", 62, kInk);
@@ -141,7 +148,7 @@ void buildHud(Ui& ui, Object* safe, GridController* gc, UIManager* um, const Lev
   Object* moves = ui.at("MoveBox", safe, {0.5f, 1}, {210, 158}, {400, -152}, {0.5f, 1});
   ui.image(moves, "movebox", {0.085f, 0.09f, 0.12f, 1});
   Object* caption = ui.at("MovesCaption", moves, {0.5f, 1}, {200, 50}, {0, -30});
-  ui.text(caption, "MOVES", 34, {0.8f, 0.82f, 0.9f, 1});
+  ui.text(caption, "MOVES", 40, {0.8f, 0.82f, 0.9f, 1});
   Object* count = ui.at("MoveCount", moves, {0.5f, 0.5f}, {200, 96}, {0, -20});
   gc->moveCountText = ui.text(count, "0", 80, kInk);
   hud->goalSlot = slot;
@@ -156,6 +163,9 @@ void buildHud(Ui& ui, Object* safe, GridController* gc, UIManager* um, const Lev
 
   Object* donat = ui.at("DonatUI", safe, {0.5f, 0.5f}, {10, 10}, {0, 0});
   gc->donatUI = donat;
+  for (Object* o : {settings, pause, lvl, money, goals, moves, lv, reset})
+    ui.elements.emplace_back(o);
+  return band;
 }
 
 // A full-screen panel: a dimmed backdrop over everything and a card in its middle; returns the
@@ -167,6 +177,7 @@ Object* dimmedCard(Ui& ui, Object* canvas, const std::string& name, Vec2 cardSiz
   panel = p;
   Object* card = ui.at(name + "Card", p, {0.5f, 0.5f}, cardSize, {0, 0});
   ui.image(card, "card", kCard);
+  ui.cards.emplace_back(card);  // the screen's layout fits it inside the safe area
   return card;
 }
 
@@ -232,9 +243,11 @@ void buildSettingsPanel(Ui& ui, Object* canvas, UIManager* um) {
   um->settingsCloseBtn = ui.button(close, "close", "");
 }
 
-// The pause panel: Escape or the back key opens it over everything, with the game's clock held.
-void buildPausePanel(Ui& ui, Object* canvas) {
+// The pause panel: Escape, the back key or the pause button opens it over everything, with the
+// game's clock held.
+void buildPausePanel(Ui& ui, Object* canvas, eng::Ref<eng::Button> pauseBtn) {
   auto* menu = ui.w.createObject("PauseMenu")->addComponent<PauseMenu>();
+  menu->pauseBtn = pauseBtn;
   Object* card = dimmedCard(ui, canvas, "Pause", {820, 1000}, menu->panel);
   Object* title = ui.at("PauseTitle", card, {0.5f, 0.5f}, {600, 110}, {0, 380});
   ui.text(title, "PAUSED", 76, kInk);
@@ -260,8 +273,8 @@ void buildPausePanel(Ui& ui, Object* canvas) {
 // What the game keeps and logs, opened by PRIVACY beside the analytics service's own view.
 void buildPrivacyPanel(Ui& ui, Object* canvas, UIManager* um) {
   eng::Ref<Object> panel;
-  Object* card = dimmedCard(ui, canvas, "Privacy", {900, 1240}, panel);
-  Object* title = ui.at("PrivacyTitle", card, {0.5f, 0.5f}, {700, 110}, {0, 520});
+  Object* card = dimmedCard(ui, canvas, "Privacy", {900, 1120}, panel);
+  Object* title = ui.at("PrivacyTitle", card, {0.5f, 0.5f}, {700, 110}, {0, 440});
   ui.text(title, "PRIVACY", 70, kInk);
   const char* lines[] = {"Stored on this device only:",
                          "the level you reached, your coins,",
@@ -275,14 +288,15 @@ void buildPrivacyPanel(Ui& ui, Object* canvas, UIManager* um) {
                          "data folder on this device.",
                          "",
                          "Nothing is sent anywhere."};
-  float y = 400;
+  // The first line starts under the card's title band (its top fifth, down to 336 here).
+  float y = 296;
   int i = 0;
   for (const char* line : lines) {
-    Object* o = ui.at("PrivacyLine_" + std::to_string(i++), card, {0.5f, 0.5f}, {820, 60}, {0, y});
+    Object* o = ui.at("PrivacyLine_" + std::to_string(i++), card, {0.5f, 0.5f}, {860, 56}, {0, y});
     ui.text(o, line, 42, {0.85f, 0.87f, 0.93f, 1});
-    y -= 62;
+    y -= 56;
   }
-  Object* close = ui.at("PrivacyCloseButton", card, {0.5f, 0.5f}, {420, 130}, {0, -520});
+  Object* close = ui.at("PrivacyCloseButton", card, {0.5f, 0.5f}, {420, 120}, {0, -440});
   eng::Button* closeBtn = ui.button(close, "button", "CLOSE", 56, kAccent);
   closeBtn->addListener([panel] {
     if (panel) panel->setActive(false);
@@ -302,15 +316,16 @@ void buildTutorialHint(Ui& ui, Object* safe, UIManager* um, const LevelFile& lev
                        !level.tutorial->steps[0].gridNumberList.empty()
                    ? level.tutorial->steps[0].gridNumberList[0]
                    : (level.rows / 2) * 8 + 3;
-  Vec2 px = worldToCanvas(ui.w, cellPosition(target, level.rows));
-  Object* hand = ui.at("Hand", ui.w.find("Canvas"), {0, 0}, {170, 170}, {px.x + 40, px.y - 60});
+  Object* hand = ui.at("Hand", ui.w.find("Canvas"), {0, 0}, {170, 170}, {0, 0});
   ui.image(hand, "hand");
-  hand->addComponent<HandTap>();
+  hand->addComponent<HandTap>()->follow(cellPosition(target, level.rows), {40, -60});
   um->hand = hand;
   // The burn rule in two lines; the second is a child, so it shows and hides with the first.
-  Object* caption = ui.at("TutorialText", safe, {0.5f, 0}, {1000, 80}, {0, 372});
+  // The screen's layout gives the first line its own room under the board.
+  Object* caption = ui.at("TutorialText", safe, {0.5f, 0}, {1000, kCaptionLineHeight}, {0, 372});
   um->tutorialText = ui.text(caption, "Turn a match so its ends touch", 46, kInk);
-  Object* second = ui.at("TutorialText2", caption, {0.5f, 0.5f}, {1000, 80}, {0, -70});
+  Object* second = ui.rect("TutorialText2", caption, {0, 0.5f}, {1, 0.5f}, {0, kCaptionLineHeight},
+                           {0, -kCaptionLineStep});
   ui.text(second, "matches of its own colour: it burns!", 46, kInk);
 }
 
@@ -328,7 +343,7 @@ Object* makeEffect(eng::World& w, const std::string& name, const std::string& ki
 
 void buildLevelScene(eng::World& w, const LevelFile& level, LevelDataSO* table) {
   auto& res = w.resources();
-  Ui ui{w};
+  Ui ui{w, {}, {}};
   // A contact point pokes out a little past its match's picking box; presses go to the matches
   // (and the turn), never to the contact points, whose rays are for the board's own use.
   w.pressMask = eng::kAllLayers & ~eng::layerBit(kLayerPoint);
@@ -433,7 +448,8 @@ void buildLevelScene(eng::World& w, const LevelFile& level, LevelDataSO* table) 
   um->isSettingsEnabled = level.isSettingsEnabled;
   um->returnLevel = level.returnLevel;
   auto* hud = w.createObject("HudFeedback")->addComponent<HudFeedback>();
-  buildHud(ui, safe, gc, um, level, hud);
+  eng::Ref<eng::Button> pauseBtn;
+  Object* band = buildHud(ui, safe, gc, um, level, hud, pauseBtn);
   if (level.hand) buildTutorialHint(ui, safe, um, level);
   if (um->hand) um->hand->setActive(false);
   if (um->tutorialText) um->tutorialText->object().setActive(false);
@@ -444,7 +460,20 @@ void buildLevelScene(eng::World& w, const LevelFile& level, LevelDataSO* table) 
   buildSettingsPanel(ui, canvas, um);
   um->settingsPanel->setActive(false);
   buildPrivacyPanel(ui, canvas, um);
-  buildPausePanel(ui, canvas);
+  buildPausePanel(ui, canvas, pauseBtn);
+
+  // Made last, so that it starts after the board controller has set its camera: the layout
+  // then fits the board, the interface and the cards to the screen, and again on every change.
+  auto* fit = w.createObject("ScreenFit")->addComponent<ScreenFit>();
+  fit->safeArea = safe;
+  fit->bannerStrip = w.find("BannerStrip");
+  fit->band = band;
+  fit->cards = std::move(ui.cards);
+  fit->elements = std::move(ui.elements);
+  fit->rows = level.rows;
+  for (const char* name : {"TutorialText", "TutorialCaption"})
+    if (Object* c = w.find(name)) fit->captions.emplace_back(c);
+  fit->captionLines = fit->captions.empty() ? 0 : 2;
 }
 
 void buildServiceScene(eng::World& w) {

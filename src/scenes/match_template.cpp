@@ -60,7 +60,7 @@ Object* build(eng::World& w, const TemplateMaterials& mats, int pointLayer, int 
   Object* body = w.createObject("MatchObject", root);
   auto* stick = body->addComponent<eng::Renderer>();
   stick->mesh = "stick";
-  stick->meshScale = {kMatchStickLength, 0.3f, 0.3f};
+  stick->meshScale = {kMatchStickLength, kMatchStickThickness, kMatchStickThickness};
   stick->materials = {mats.front, mats.side};
   match->matchObject = body;
   match->rend = stick;
@@ -94,7 +94,7 @@ Object* build(eng::World& w, const TemplateMaterials& mats, int pointLayer, int 
   Object* burnObj = w.createObject("BurnObject", root);
   auto* br = burnObj->addComponent<eng::Renderer>();
   br->mesh = "burn";
-  br->meshScale = {kMatchStickLength, 0.32f, 0.32f};
+  br->meshScale = {kMatchStickLength, kMatchStickThickness + 0.02f, kMatchStickThickness + 0.02f};
   br->materials = {mats.burnt};
   burnObj->setActive(false);
   match->burnObject = burnObj;
@@ -105,8 +105,9 @@ Object* build(eng::World& w, const TemplateMaterials& mats, int pointLayer, int 
   float step = kMatchStickLength / kMatchSegments;
   for (int k = 0; k < kMatchSegments; ++k) {
     float x = -kMatchStickLength / 2 + step * (static_cast<float>(k) + 0.5f);
-    s[static_cast<std::size_t>(k)] = segment(w, "Segment" + std::to_string(k), segs, {x, 0.02f, 0},
-                                             {step, 0.34f, 0.34f}, mats.burn);
+    s[static_cast<std::size_t>(k)] =
+        segment(w, "Segment" + std::to_string(k), segs, {x, 0.02f, 0},
+                {step, kMatchStickThickness + 0.04f, kMatchStickThickness + 0.04f}, mats.burn);
   }
   Object* side2 = w.createObject("2", root);
   Object* c2 = segment(w, "Connector", side2, {0, 0.02f, 0.3f}, {0.3f, 0.34f, 0.3f}, mats.burn);

@@ -12,6 +12,8 @@ constexpr float kMatchEndOffset = 1.0f;      // end points at local x = +-1
 constexpr float kMatchCentreOffset = 0.25f;  // centre points at local z = +-0.25
 constexpr float kMatchPointRadius = 0.25f;   // contact-point spheres
 constexpr float kMatchStickLength = 2.0f;
+// Across and up: thick enough that the head's colour mark reads on a phone.
+constexpr float kMatchStickThickness = 0.4f;
 // Burn segments along the stick, from -x to +x.
 constexpr int kMatchSegments = 5;
 

@@ -29,6 +29,7 @@ void PauseMenu::start() {
   bind(restartBtn, &PauseMenu::Restart);
   bind(settingsBtn, &PauseMenu::Settings);
   bind(quitBtn, &PauseMenu::Quit);
+  bind(pauseBtn, &PauseMenu::Open);
   if (panel) panel->setActive(false);
 }
 

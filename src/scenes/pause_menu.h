@@ -1,5 +1,5 @@
-// The pause panel of a level scene: Escape (or the back key) stops the game's clock and offers
-// resume, restart, settings and quit.
+// The pause panel of a level scene: Escape (or the back key, or the pause button) stops the
+// game's clock and offers resume, restart, settings and quit.
 #pragma once
 
 #include "engine/ui.h"
@@ -16,6 +16,7 @@ class PauseMenu : public eng::Component {
   eng::Ref<eng::Button> restartBtn;
   eng::Ref<eng::Button> settingsBtn;
   eng::Ref<eng::Button> quitBtn;
+  eng::Ref<eng::Button> pauseBtn;  // the interface's pause button: opens the panel
 
   void awake() override;
   void start() override;

@@ -8,17 +8,10 @@
 #include "flow/tutorial_manager.h"
 #include "scenes/level_scene.h"
 #include "scenes/resources.h"
+#include "scenes/screen_layout.h"
 #include "scenes/tutorial_guide.h"
 
 namespace mf {
-
-eng::Vec2 worldToCanvas(const eng::World& w, eng::Vec3 p) {
-  auto* d = w.services().device;
-  float W = static_cast<float>(d->screenWidth());
-  float H = static_cast<float>(d->screenHeight());
-  float hw = H > 0 ? kCameraSize * W / H : 0;
-  return {hw > 0 ? (p.x / (2 * hw) + 0.5f) * W : 0, (p.z / (2 * kCameraSize) + 0.5f) * H};
-}
 
 namespace {
 bool hasExtra(const LevelFile& level, const char* name) {
@@ -44,11 +37,10 @@ void buildTutorialManager(eng::World& w, const LevelFile& level, eng::Object* ca
     rt->anchorMin = rt->anchorMax = {0, 0};
     rt->sizeDelta = {170, 170};
     rt->pivot = {0.2f, 0.9f};
-    if (!s.gridNumberList.empty())
-      rt->anchoredPosition = worldToCanvas(w, cellPosition(s.gridNumberList[0], level.rows));
     auto* img = hand->addComponent<eng::Image>();
     img->sprite = spriteNamed(w.resources(), "hand");
-    hand->addComponent<HandTap>();
+    auto* tap = hand->addComponent<HandTap>();
+    if (!s.gridNumberList.empty()) tap->follow(cellPosition(s.gridNumberList[0], level.rows), {});
     hand->setActive(false);
     tm->handList.push_back(hand);
   }
@@ -63,22 +55,25 @@ void buildTutorialManager(eng::World& w, const LevelFile& level, eng::Object* ca
   const auto& cells = steps[static_cast<std::size_t>(n)].gridNumberList;
   closer->taughtCell = cells.empty() ? -1 : cells[0];
   closer->hand = tm->handList[static_cast<std::size_t>(n)];
+  // The caption is the box of its first line, placed by the screen's layout in the room it
+  // keeps under the board; the lines hang from it.
   eng::Object* safe = w.find("SafeArea");
   eng::Object* caption = w.createObject("TutorialCaption", safe ? safe : canvas);
   caption->layer = kLayerUI;
   auto* crt = caption->addComponent<eng::RectTransform>();
-  crt->anchorMin = {0, 0};
-  crt->anchorMax = {1, 1};
-  crt->sizeDelta = {0, 0};
+  crt->anchorMin = crt->anchorMax = {0.5f, 0};
+  crt->sizeDelta = {1000, kCaptionLineHeight};
+  crt->anchoredPosition = {0, 372};
   const char* lines[] = {"Fire runs on through every touching",
                          "match of its colour. Dots show a touch."};
   for (int i = 0; i < 2; ++i) {
     eng::Object* line = w.createObject("TutorialCaption_" + std::to_string(i), caption);
     line->layer = kLayerUI;
     auto* rt = line->addComponent<eng::RectTransform>();
-    rt->anchorMin = rt->anchorMax = {0.5f, 0};
-    rt->sizeDelta = {1000, 80};
-    rt->anchoredPosition = {0, 372.0f - 70.0f * static_cast<float>(i)};
+    rt->anchorMin = {0, 0};
+    rt->anchorMax = {1, 1};
+    rt->sizeDelta = {0, 0};
+    rt->anchoredPosition = {0, -kCaptionLineStep * static_cast<float>(i)};
     auto* t = line->addComponent<eng::Text>();
     t->text = lines[i];
     t->fontSize = 46;

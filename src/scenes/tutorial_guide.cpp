@@ -6,6 +6,7 @@
 #include "board/grid_controller.h"
 #include "flow/tutorial_manager.h"
 #include "pieces/match.h"
+#include "scenes/screen_layout.h"
 
 namespace mf {
 
@@ -19,8 +20,13 @@ void HandTap::update() {
   // One tap a second: a quick press in the first third, then the hand lifts back.
   double phase = std::fmod(world().time(), 1.0);
   float press = phase < 0.3 ? static_cast<float>(std::sin(phase / 0.3 * 3.14159265)) : 0.0f;
-  rt->anchoredPosition = {base_.x + 10 * press, base_.y - 16 * press};
-  float s = 1 - 0.1f * press;
+  const float k = ScreenFit::instance ? ScreenFit::instance->scale() : 1;
+  if (const eng::Camera* cam = following_ ? world().mainCamera() : nullptr) {
+    const eng::Vec3 p = cam->worldToScreenPoint(target_);
+    base_ = {p.x + offset_.x * k, p.y + offset_.y * k};
+  }
+  rt->anchoredPosition = {base_.x + 10 * press * k, base_.y - 16 * press * k};
+  float s = k * (1 - 0.1f * press);
   object().localScale = {s, s, 1};
 }
 

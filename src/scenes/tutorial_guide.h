@@ -9,14 +9,25 @@ namespace mf {
 
 class Match;
 
-// On a hand picture: a tap, over and over — the finger dips towards the cell and presses.
+// On a hand picture: a tap, over and over — the finger dips towards the cell and presses. The
+// picture is drawn at the screen layout's scale.
 class HandTap : public eng::Component {
  public:
+  // Keeps the hand on the screen point of a world position (a cell's centre), `offset`
+  // interface units from it, wherever the camera shows that position.
+  void follow(eng::Vec3 world, eng::Vec2 offset) {
+    target_ = world;
+    offset_ = offset;
+    following_ = true;
+  }
   void start() override;
   void update() override;
 
  private:
   eng::Vec2 base_;
+  eng::Vec3 target_;
+  eng::Vec2 offset_;
+  bool following_ = false;
 };
 
 // Watches the match in `taughtCell`; once it turns, burns or is gone, closes the tutorial hand.

@@ -105,7 +105,7 @@ TEST(AppOptions, RefusedCommandLinesAreOneLineNamingTheOption) {
 TEST(AppOptions, NumbersAreTakenWholeOrRefused) {
   auto p = parse({"--level", "2147483647", "--seed", "4294967295", "--taps",
                   "511@9223372036854775806,3@007", "--keys", "K@2,Up@3", "--click", "a@b@5",
-                  "--debug", "--safe-area", "0,80,1080,1840"});
+                  "--debug", "--device-size", "1080x1920", "--safe-area", "0,80,1080,1840"});
   ASSERT_FALSE(p.exitCode) << p.error;
   EXPECT_EQ(p.game.level, 2147483647);
   EXPECT_EQ(p.game.seed, 4294967295u);
@@ -171,6 +171,29 @@ TEST(WindowDevice, DefaultsToAPhoneScreenAndTakesOverrides) {
   EXPECT_EQ(d.targetFrameRate(), 60);
 }
 
+// Without --device-size the screen is the window's: the safe area is read in window units and
+// kept as insets, so a resized window keeps its notch and home bar.
+TEST(WindowDevice, FollowingTheWindowKeepsTheSafeAreaAsInsets) {
+  auto p = parse({"--width", "390", "--height", "844", "--safe-area", "0,34,390,763"});
+  ASSERT_FALSE(p.exitCode) << p.error;
+  EXPECT_TRUE(p.options.deviceFollowsWindow);
+  EXPECT_FALSE(parse({"--device-size", "1080x1920"}).options.deviceFollowsWindow);
+  // Checked against the window, not the default device screen.
+  auto out = parse({"--width", "390", "--height", "844", "--safe-area", "0,0,1080,1920"});
+  EXPECT_EQ(out.exitCode, 2);
+  EXPECT_NE(out.error.find("390x844 window"), std::string::npos) << out.error;
+
+  fe::WindowDevice d(390, 844, "iPhone");
+  d.setSafeInsets(47, 0, 34, 0);
+  EXPECT_EQ(d.safeArea(), (eng::Rect{0, 34, 390, 763}));
+  d.setScreenSize(844, 390);  // turned: the same insets from the new edges
+  EXPECT_EQ(d.safeArea(), (eng::Rect{0, 34, 844, 309}));
+  d.setScreenSize(60, 70);  // insets that leave nothing: the whole screen
+  EXPECT_EQ(d.safeArea(), (eng::Rect{0, 0, 60, 70}));
+  d.setSafeArea({});  // a rectangle again, and none: the whole screen
+  EXPECT_EQ(d.safeArea(), (eng::Rect{0, 0, 60, 70}));
+}
+
 TEST(SdlHaptics, WithoutADeviceNothingIsFeltAndNothingFails) {
   fe::SdlHaptics h;
   EXPECT_TRUE(h.enabled());
@@ -215,7 +238,7 @@ TEST(Meshes, AreUnitShapesWithTheStickInTwoSlots) {
     ASSERT_FALSE(m.vertices.empty());
     EXPECT_EQ(m.vertices.size() % 3, 0u);
     EXPECT_NEAR(m.boundsMax.x - m.boundsMin.x, 1.0f, 0.02f);
-    EXPECT_NEAR(m.boundsMax.z - m.boundsMin.z, name == "stick" ? 1.28f : 1.0f, 0.03f);
+    EXPECT_NEAR(m.boundsMax.z - m.boundsMin.z, name == "stick" ? fe::kStickHeadWidth : 1.0f, 0.03f);
   }
   fe::MeshData floor = fe::buildMesh("floor");
   EXPECT_NEAR(floor.boundsMax.y, 0.0f, 1e-6f);  // the tile's top is its object's position
@@ -275,19 +298,20 @@ TEST(Meshes, ASmallStickTakesACoarserCutOfTheSameShape) {
       ASSERT_TRUE(b[i].position == body[i].position && b[i].normal == body[i].normal) << i;
     EXPECT_LT(triangles(m, true).size(), triangles(fe::buildMesh("stick", d - 1), true).size());
   }
-  // Pixels per stick unit along x and z (a stick is 2 units long, 0.3 wide) -> the cut.
+  // Pixels per stick unit along x and z (a stick is 2 units long, 0.4 wide) -> the cut.
   struct Case {
     float x, z;
     int cut;
   };
   const std::vector<Case> cases = {
-      {400, 60, 0},       // a close camera or a large window: the finest
-      {100, 15, 0},       // a 1080 x 1920 window: heads of ten pixels
-      {50, 7.5f, 1},      // 540 x 960: heads of five pixels
-      {20, 3, cuts - 1},  // a small window: the coarsest
-      {0, 0, cuts - 1},   // nothing to see
-      {-50, -7.5f, 1},    // a mirrored stick is as large
-      {10, 60, 0},        // the head's width counts as much as its length
+      {400, 80, 0},          // a close camera or a large window: the finest
+      {100, 20, 0},          // a 1080 x 1920 screen: heads of forty pixels
+      {50, 10, 0},           // 540 x 960: heads of twenty
+      {26, 5.2f, 1},         // 270 x 480: heads of ten
+      {12, 2.4f, cuts - 1},  // a tiny window: the coarsest
+      {0, 0, cuts - 1},      // nothing to see
+      {-26, -5.2f, 1},       // a mirrored stick is as large
+      {10, 60, 0},           // the head's width counts as much as its length
   };
   for (const Case& c : cases)
     EXPECT_EQ(fe::meshDetailFor("stick", c.x, c.z), c.cut) << c.x << " x " << c.z;

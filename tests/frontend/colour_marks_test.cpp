@@ -10,7 +10,10 @@
 #include "board/palette.h"
 #include "frontend/colour_vision.h"
 #include "frontend/marks.h"
+#include "frontend/mesh_builder.h"
+#include "scenes/match_template.h"
 #include "scenes/resources.h"
+#include "scenes/screen_layout.h"
 #include "shared_window.h"
 
 namespace {
@@ -38,7 +41,7 @@ struct Sticks {
       o->localPosition = {0, 0, 3.0f - 1.2f * static_cast<float>(c)};
       auto* r = o->addComponent<eng::Renderer>();
       r->mesh = "stick";
-      r->meshScale = {2.0f, 0.3f, 0.3f};
+      r->meshScale = {mf::kMatchStickLength, mf::kMatchStickThickness, mf::kMatchStickThickness};
       r->castShadows = false;
       r->materials = {world->resources().material("Front_" + std::to_string(c)),
                       world->resources().material("Side_" + std::to_string(c))};
@@ -99,14 +102,19 @@ TEST(ColourMarks, EveryColourHasItsOwnMarkOnItsHead) {
   // Drawn: the light ink on each dark head forms a different pattern.
   Sticks s;
   auto img = s.render();
-  constexpr int kBox = 15;  // pixels each side of the head's centre
+  // The box around the head's centre that holds its mark, in read-back pixels.
+  const eng::Camera& cam = *s.world->mainCamera();
+  const float pixelsPerUnit = static_cast<float>(img.height) / (2 * cam.orthographicSize);
+  const int kBox = static_cast<int>(fe::headMarkSize(mf::kMatchStickThickness) * pixelsPerUnit / 2);
+  const eng::Vec3 head{fe::kStickHeadX * mf::kMatchStickLength,
+                       fe::kStickHeadTop * mf::kMatchStickThickness, 0};
   std::vector<std::vector<bool>> ink;
   for (eng::Object* o : s.sticks) {
     std::vector<bool> m;
     int lit = 0;
     for (int dy = -kBox; dy <= kBox; ++dy)
       for (int dx = -kBox; dx <= kBox; ++dx) {
-        eng::Color c = s.at(img, o->position() + eng::Vec3{0.84f, 0.2f, 0}, dx, dy);
+        eng::Color c = s.at(img, o->position() + head, dx, dy);
         bool on = c.r > 0.85f && c.g > 0.85f && c.b > 0.8f;
         lit += on;
         m.push_back(on);
@@ -122,6 +130,32 @@ TEST(ColourMarks, EveryColourHasItsOwnMarkOnItsHead) {
         either += ink[a][i] || ink[b][i];
       }
       EXPECT_GT(differ, either / 4) << "marks of colours " << a << " and " << b << " look alike";
+    }
+}
+
+// On a 6-inch phone of any shape the mark on a head is at least 2 mm across, on the tallest
+// shipped board too: the layout's camera gives the pixels per world unit, the head's width the
+// mark's size.
+TEST(ColourMarks, AMarkIsTwoMillimetresAcrossOnASixInchPhone) {
+  struct Phone {
+    float cssW, cssH, dpr, top, bottom;
+  };
+  const Phone phones[] = {{360, 640, 3, 24, 0},  {390, 844, 3, 47, 34},     {360, 780, 3, 30, 16},
+                          {360, 800, 3, 32, 24}, {412, 915, 2.625f, 24, 0}, {360, 840, 3, 0, 0}};
+  for (const Phone& ph : phones)
+    for (int rows : {8, 10}) {
+      mf::ScreenShape sh;
+      sh.width = ph.cssW * ph.dpr;
+      sh.height = ph.cssH * ph.dpr;
+      sh.safe = {0, ph.bottom * ph.dpr, sh.width, sh.height - (ph.top + ph.bottom) * ph.dpr};
+      sh.banner = {0, 0, sh.width, sh.height / 10};
+      sh.rows = rows;
+      const mf::ScreenLayout layout = mf::layoutScreen(sh);
+      const float pixelsPerUnit = sh.height / (2 * layout.cameraSize);
+      const float css = fe::headMarkSize(mf::kMatchStickThickness) * pixelsPerUnit / ph.dpr;
+      const float mmPerCss = 152.4f / std::hypot(ph.cssW, ph.cssH);  // 6 inches corner to corner
+      EXPECT_GE(css * mmPerCss, 2.0f)
+          << ph.cssW << " x " << ph.cssH << ", " << rows << " rows: " << css << " CSS px";
     }
 }
 

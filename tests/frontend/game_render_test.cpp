@@ -2,6 +2,8 @@
 // the win panel, with colour tolerances rather than exact bytes.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -106,11 +108,15 @@ TEST(GameRender, TappedHorizontalMatchStandsUprightAfterItsTurn) {
   g.frames(10);
   eng::Vec3 centre = g.cell(17).object().position();
   float half = kCellSpacing / 2;
-  // Points on the cell's horizontal and vertical axes, short of the pin heads and the cell's edge.
-  auto stickOnAxis = [&](const Frame& f, eng::Vec3 axis) {
+  // Points on the cell's horizontal and vertical axes: along the stick on its body, short of
+  // the head (which starts 0.32 from the middle, on either side once turned); across it past
+  // the stick's flanks, short of the cell's edge.
+  auto stickOnAxis = [&](const Frame& f, eng::Vec3 axis, bool along) {
     int on = 0;
     std::string seen;
-    for (float t : {-0.6f, -0.35f, 0.35f, 0.6f}) {
+    const auto ts = along ? std::array<float, 4>{-0.25f, -0.1f, 0.1f, 0.25f}
+                          : std::array<float, 4>{-0.6f, -0.35f, 0.35f, 0.6f};
+    for (float t : ts) {
       eng::Color c = f.at(deviceOf(g, centre + axis * (t * half)));
       on += saturation(c) > 0.25f ? 1 : 0;
       seen += " " + str(c);
@@ -119,8 +125,8 @@ TEST(GameRender, TappedHorizontalMatchStandsUprightAfterItsTurn) {
   };
   const eng::Vec3 x{1, 0, 0}, z{0, 0, 1};
   Frame before = draw(g);
-  auto [hb, hbSeen] = stickOnAxis(before, x);
-  auto [vb, vbSeen] = stickOnAxis(before, z);
+  auto [hb, hbSeen] = stickOnAxis(before, x, true);
+  auto [vb, vbSeen] = stickOnAxis(before, z, false);
   EXPECT_EQ(hb, 4) << "lying stick along x:" << hbSeen;
   EXPECT_EQ(vb, 0) << "nothing across it:" << vbSeen;
 
@@ -128,8 +134,8 @@ TEST(GameRender, TappedHorizontalMatchStandsUprightAfterItsTurn) {
   g.seconds(0.25);
   ASSERT_EQ(g.activeAt(17)->YAngle(), 90);
   Frame after = draw(g);
-  auto [ha, haSeen] = stickOnAxis(after, x);
-  auto [va, vaSeen] = stickOnAxis(after, z);
+  auto [ha, haSeen] = stickOnAxis(after, x, false);
+  auto [va, vaSeen] = stickOnAxis(after, z, true);
   EXPECT_EQ(va, 4) << "upright stick along z:" << vaSeen;
   EXPECT_EQ(ha, 0) << "the old strip is floor again:" << haSeen;
 }

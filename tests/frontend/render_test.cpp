@@ -81,7 +81,8 @@ TEST(Render, SticksLieAlongTheirAxisAndTurnedOnesStandUpright) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stick == s.demo.horizontalStick ? "horizontal" : "turned 90");
     eng::Vec3 centre = c.stick->position() + eng::Vec3{0, 0.15f, 0};
-    for (float t : {-0.7f, -0.35f, 0.0f, 0.35f, 0.7f}) {
+    // The body, short of the head (which starts 0.32 from the middle).
+    for (float t : {-0.25f, -0.1f, 0.0f, 0.1f, 0.25f}) {
       eng::Color col = s.colourAt(img, centre + c.along * t);
       EXPECT_TRUE(reddish(col)) << "along " << t << ": " << col.r << "," << col.g << "," << col.b;
     }

@@ -1,5 +1,6 @@
 // The pause panel: Escape holds the game's clock and resumes on the same frame; restart goes
-// the restart button's way, settings and quit leave the pause.
+// the restart button's way, settings and quit leave the pause; the interface's pause button
+// opens it too.
 #include "scenes/pause_menu.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +65,23 @@ TEST(PauseMenu, RestartReloadsTheLevelAndSettingsAndQuitLeaveThePause) {
   EXPECT_FALSE(g.world().quitRequested());
   PauseMenu::instance->quitBtn->click();
   EXPECT_TRUE(g.world().quitRequested());
+}
+
+TEST(PauseMenu, ThePauseButtonInTheInterfaceOpensThePanel) {
+  // A phone has no Escape: the button beside the settings gear does what Escape does.
+  TestGame g(stillTwoRowLevel());
+  g.start();
+  eng::Object* button = g.world().find("PauseButton");
+  ASSERT_NE(button, nullptr);
+  EXPECT_TRUE(button->activeInHierarchy());
+  EXPECT_EQ(button->parent(), g.world().find("SafeArea"));
+  PauseMenu& menu = *PauseMenu::instance;
+  ASSERT_EQ(menu.pauseBtn.get(), button->getComponent<eng::Button>());
+  menu.pauseBtn->click();
+  EXPECT_TRUE(g.world().paused());
+  EXPECT_TRUE(menu.panel->activeSelf());
+  menu.resumeBtn->click();
+  EXPECT_FALSE(g.world().paused());
 }
 
 }  // namespace

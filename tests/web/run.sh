@@ -69,8 +69,9 @@ if ! printf '%s\n' "${fixtures[@]}" | xargs -P "$jobs" -I{} bash -c 'compare "$1
 fi
 echo "web: ${#fixtures[@]} of ${#fixtures[@]} scenario fixtures byte-identical"
 
-# --- the browser test, in each engine installed (Chromium, Firefox ESR, WebKitGTK)
-echo "web: browser test (Chromium, Firefox ESR, WebKitGTK)"
+# --- the browser tests: play in each engine installed (Chromium, Firefox ESR, WebKitGTK), and
+# the layout on two phones upright and turned (Chromium)
+echo "web: browser tests (Chromium, Firefox ESR, WebKitGTK)"
 (cd "$root/tests/web" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error >/dev/null)
 # The whole browser test is bounded; its server and browsers stop with it.
-(cd "$root/tests/web" && timeout 480 node --test --test-reporter=tap browser.test.mjs)
+(cd "$root/tests/web" && timeout 480 node --test --test-reporter=tap browser.test.mjs layout.test.mjs)
