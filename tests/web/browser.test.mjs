@@ -1,11 +1,11 @@
 // The browser build as a player meets it, in each engine of engines.mjs (Chromium, Firefox ESR,
-// WebKitGTK) on a phone-sized screen: level 1 comes up silent, a tap (touch where the engine
-// emulates it, the mouse in WebKit) costs a move and turns the match and starts the sound, a
-// hidden tab pauses, the pause panel's QUIT saves and shows the quit screen, the taught move
-// burns and wins, a reload keeps the stored level, a reload with the network gone still
-// starts it, and no console error or WebGL warning shows. The game's own state
-// (matchfire_state) says what happened; screenshots of the start, a burn, the pause panel and
-// the win panel go to build/web-test/<engine>-*.png.
+// WebKitGTK) on a phone-sized screen: level 1 comes up silent; a tap (touch where the engine
+// emulates it, the mouse elsewhere) costs a move, turns the match and starts the sound; a
+// hidden tab pauses; the pause button, Escape and Back open the pause panel; its QUIT saves and
+// shows the quit screen; the taught move burns and wins; a reload keeps the stored level, and
+// so does one with the network gone; no console error or WebGL warning shows. The game's own
+// state (matchfire_state) says what happened; screenshots of the start, a burn, the pause
+// panel and the win panel go to build/web-test/<engine>-*.png.
 //   MATCHFIRE_ENGINES=chromium,firefox,webkit (the default: every engine installed)
 import assert from 'node:assert/strict';
 import { mkdir, mkdtemp, rm } from 'node:fs/promises';
@@ -162,12 +162,11 @@ for (const name of Object.keys(engines)) {
           await waitForState(page, (t) => !t.buttons.some((b) => /resume/i.test(b.name)), null,
             'the pause panel closed');
         };
-        // The HUD's pause button, where the build has one.
+        // The HUD's pause button opens the panel; RESUME closes it.
         const pauseButton = button(await state(page), /^pause(button)?$/i);
-        if (pauseButton) {
-          await page.tap(pauseButton.x, pauseButton.y);
-          await resumeFrom(await pausePanel('the pause panel from its button'));
-        }
+        assert.ok(pauseButton, 'the HUD has a pause button');
+        await page.tap(pauseButton.x, pauseButton.y);
+        await resumeFrom(await pausePanel('the pause panel from its button'));
         // Escape opens the pause panel and closes it again.
         await page.key('Escape');
         await pausePanel('the pause panel from Escape');
