@@ -36,8 +36,10 @@ case "${1:-}" in
     ;;
 esac
 
-# --- packages: the project's own, and the compiler, the browser and node for this build
-packages=(emscripten chromium dpkg-dev nodejs)
+# --- packages: the project's own, and the compiler, the three browser engines the test drives
+# (Chromium, Firefox ESR under a virtual display, WebKitGTK through its WebDriver), fonttools
+# for cutting the fonts down to the glyphs the game draws, and node for this build
+packages=(emscripten chromium firefox-esr webkit2gtk-driver xvfb fonttools dpkg-dev nodejs)
 # npm comes with some node builds; Debian's own is only needed where it does not.
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 if ! bash "$root/scripts/setup.sh" "${packages[@]}"; then
@@ -154,8 +156,22 @@ PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig:$prefix/share/pkgconfig" \
   exit 1
 }
 cmake --build "$wasm" --parallel "$jobs"
+rm -rf "$site"
 mkdir -p "$site"
-cp "$root/apps/web/index.html" "$wasm/matchfire.js" "$wasm/matchfire.wasm" "$wasm/matchfire.data" "$site/"
+cp "$root/apps/web/index.html" "$root/apps/web/manifest.webmanifest" "$wasm/matchfire.js" \
+  "$wasm/matchfire.wasm" "$wasm/matchfire.data" "$site/"
+"${node[@]}" "$root/apps/web/make_icons.mjs" "$site"
+# The service worker caches every file of the site under a name made from their contents: a
+# new build is a new cache, and the old one is dropped when the new one is in place.
+files=(./ index.html manifest.webmanifest matchfire.js matchfire.wasm matchfire.data icon-192.png
+  icon-512.png apple-touch-icon.png favicon-32.png)
+version=$(cd "$site" && cat "${files[@]:1}" | sha256sum | cut -c1-16)
+list=$(printf '"%s", ' "${files[@]}")
+sed -e "s|@VERSION@|$version|" -e "s|@FILES@|[${list%, }]|" "$root/apps/web/sw.js" >"$site/sw.js"
+# Compressed copies beside the files, for a server that sends them where the browser takes them.
+for f in index.html manifest.webmanifest matchfire.js matchfire.wasm matchfire.data sw.js; do
+  gzip -9 -n -k "$site/$f"
+done
 
 case "$mode" in
   serve)

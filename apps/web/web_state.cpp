@@ -4,6 +4,8 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+#include <SDL2/SDL.h>
+
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -11,6 +13,7 @@
 #include "board/grid_box.h"
 #include "board/grid_controller.h"
 #include "flow/game_manager.h"
+#include "frontend/ui_hit.h"
 #include "frontend/viewport.h"
 #include "frontend/web/web_page.h"
 #include "pieces/match.h"
@@ -83,6 +86,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* matchfire_state() {
   eng::Rect safe = device.safeArea();
   j["safeArea"] = {safe.x, safe.y, safe.width, safe.height};
   if (auto* gm = mf::GameManager::instance.get()) j["level"] = gm->currentLvl;
+  fe::SdlAudio& audio = gApp->audio();
+  j["sound"] = {
+      {"open", audio.deviceOpen()}, {"on", audio.enabled()}, {"heard", audio.samplesHeard()}};
   // Saved to the data folder, and the copy request that put it in the browser's storage.
   j["unsaved"] = gReal && gReal->store && gReal->store->dirty();
   j["persistRequested"] = mf::web::gRequests;
@@ -124,6 +130,34 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* matchfire_state() {
           {{"cell", g}, {"angle", m->object().eulerAngles().y}, {"x", p.x}, {"y", p.y}});
     }
   }
+  // The buttons a press would reach now (none hidden under a panel), by name, with their
+  // centres in page pixels.
+  j["buttons"] = nlohmann::json::array();
+  fe::forEachShownElement(*gWorld, [&](const eng::Object& o) {
+    auto* button = o.getComponent<eng::Button>();
+    const eng::Vec2 centre = eng::screenCenterOf(o);
+    if (!button || fe::topButtonAt(*gWorld, centre) != button) return;
+    eng::Vec2 p = fe::deviceToWindow(centre, ww, wh, device.screenWidth(), device.screenHeight());
+    j["buttons"].push_back({{"name", o.name}, {"x", p.x}, {"y", p.y}});
+  });
   text = j.dump();
   return text.c_str();
+}
+
+// Called by the page from the player's first tap, click or key: the one moment a browser lets
+// audio start. True once the sound is open.
+extern "C" EMSCRIPTEN_KEEPALIVE int matchfire_start_sound() {
+  return mf::web::gApp && mf::web::gApp->audio().open() ? 1 : 0;
+}
+
+// The phone's Back, as the page sees it: the game gets the Escape key, a window's back key.
+extern "C" EMSCRIPTEN_KEEPALIVE void matchfire_back() {
+  for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = SDLK_ESCAPE;
+    e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+    SDL_PushEvent(&e);
+  }
 }

@@ -104,6 +104,8 @@ class World {
   // only reader is the picture. Rules, timing and random draws must not depend on it.
   void setUnseen(bool on) { unseen_ = on; }
   bool unseen() const { return unseen_; }
+  // The host took the request without ending (a page, which has no process to end).
+  void clearQuitRequest() { quitRequested_ = false; }
 
   // --- scenes
   using SceneBuilder = std::function<void(World&, int sceneIndex)>;

@@ -6,6 +6,8 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten/emscripten.h>
+
+#include "frontend/web/web_page.h"
 #endif
 
 namespace fe {
@@ -159,14 +161,18 @@ bool App::pollEvents(eng::World& world) {
     if (s == WindowSignal::Pause && !paused_) {
       paused_ = true;
       if (onPause) onPause();
-    } else if (s == WindowSignal::Resume && paused_) {
-      paused_ = false;
-      clock_.reset();  // the time away is not game time
-      last_ = deadline_ = seconds();
-      redraw_ = true;
+    } else if (s == WindowSignal::Resume && paused_ && !quitScreen_) {
+      resume();
     }
   }
   return !quit;
+}
+
+void App::resume() {
+  paused_ = false;
+  clock_.reset();  // the time away is not game time
+  last_ = deadline_ = seconds();
+  redraw_ = true;
 }
 
 void App::step(eng::World& world) {
@@ -199,6 +205,12 @@ bool App::frame(eng::World& world) {
     over_ = true;
     return false;
   }
+#ifdef __EMSCRIPTEN__
+  if (quitScreen_ && !web::quitScreenShown()) {  // back from the quit screen: on where it was
+    quitScreen_ = false;
+    resume();
+  }
+#endif
   if (paused_) return true;
   double now = seconds();
   int steps = fixed ? 1 : clock_.advance(now - last_);
@@ -207,8 +219,19 @@ bool App::frame(eng::World& world) {
   // by the next one, and only by that one.
   for (int i = 0; i < steps; ++i) step(world);
   if (world.quitRequested()) {  // the pause panel's quit: the same way out as closing the window
+#ifdef __EMSCRIPTEN__
+    // A page has no process to end, and a stopped loop would leave it frozen: the game saves,
+    // the page shows its quit screen (the player closes the tab there, or comes back), and
+    // nothing runs behind it.
+    world.clearQuitRequest();
+    if (!paused_ && onPause) onPause();
+    paused_ = quitScreen_ = true;
+    web::showQuitScreen();
+    return true;
+#else
     over_ = true;
     return false;
+#endif
   }
   // Without a step the world is as it was drawn last time: the shown frame stands.
   if (steps == 0 && !redraw_) return true;

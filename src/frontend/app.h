@@ -96,6 +96,8 @@ class App {
   // Reads the pending events; false when one of them ends the loop.
   bool pollEvents(eng::World& world);
   void step(eng::World& world);
+  // Steps again after a pause, from now: the time away is not game time.
+  void resume();
   // Keeps an interactive run at 60 drawn frames a second at most (software GL may not wait
   // for vsync), and waits for events while paused.
   void waitForNextFrame();
@@ -115,6 +117,7 @@ class App {
   double last_ = 0;       // seconds at the last pass
   double deadline_ = 0;   // when the next frame's slot opens (interactive runs)
   bool paused_ = false, over_ = false, finished_ = false, redraw_ = true;
+  bool quitScreen_ = false;  // a page's quit screen is up: paused until it is closed
   bool followed_ = false;  // the screen has taken the window's size once
   eng::World* browserWorld_ = nullptr;
   int code_ = 0;

@@ -444,7 +444,11 @@ void Batch2D::append(std::vector<float>& out, const Quad2D& q, float px) {
 void Batch2D::flush() {
   int end = static_cast<int>(verts_.size() / kFloatsPerVertex);
   if (end == runStart_) return;
-  runs_.push_back({runStart_, end - runStart_, texture_, blend_, shapes_});
+  // A run with no textured quad binds no texture of its own: the last one met may be the
+  // texture being drawn into (the backdrop), and WebGL refuses any draw whose shader could
+  // read the framebuffer it writes.
+  const unsigned texture = (shapes_ & bitOf(Shape::Texture)) ? texture_ : 0;
+  runs_.push_back({runStart_, end - runStart_, texture, blend_, shapes_});
   runStart_ = end;
   shapes_ = 0;
 }

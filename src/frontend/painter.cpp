@@ -205,20 +205,11 @@ void Painter::sprite(const std::string& name, const eng::Rect& r, eng::Color c, 
     part(r, angle, shape(Shape::Rays, 0, 0, w, h, alpha(g, 0.8f), 0, 0, 12));
     return;
   }
-  if (startsWith(name, "banner") && name != "banner_ad") {
-    // The game's strip behind the advert: a plain dark band (white means "not tinted"), so
-    // it never reads as a second advert under the real one.
+  if (startsWith(name, "banner")) {
+    // The banner strip, the game's own with no advert service to fill it: a plain dark band
+    // unless the scene tints it (white means "not tinted").
     eng::Color band = isWhite(c) ? eng::Color{0.09f, 0.1f, 0.14f, c.a} : c;
     part(r, angle, shape(Shape::RoundRect, 0, 0, w, h, band));
-    return;
-  }
-  if (name == "banner_ad") {
-    part(r, angle, shape(Shape::RoundRect, 0, 0, w, h, {0.93f, 0.93f, 0.95f, c.a}, m * 0.1f));
-    part(r, angle,
-         shape(Shape::RoundRect, -w + m * 0.9f, 0, m * 0.6f, m * 0.6f, {0.28f, 0.55f, 0.95f, c.a},
-               m * 0.15f));
-    eng::Rect tr{r.x + m * 1.8f, r.y, r.width - m * 2.2f, r.height};
-    text("Advertisement", tr, r.height * 0.34f, {0.35f, 0.36f, 0.4f, c.a}, TextAlign::Left, angle);
     return;
   }
   if (startsWith(name, "star")) {

@@ -563,7 +563,7 @@ bool SceneRenderer::prepare(const eng::World& world, int drawableWidth, int draw
     batch_.flush();
   }
   if (cam) batch_.liftInto(&lifted_);
-  collectInterface(world, canvases);
+  collectInterface(canvases);
   batch_.flush();
   lifted_.flush();
   still_.flush();
@@ -801,8 +801,7 @@ void SceneRenderer::submit() {
   stats_.drawCalls += batch_.drawCalls() + lifted_.drawCalls() + still_.drawCalls();
 }
 
-void SceneRenderer::collectInterface(const eng::World& world,
-                                     const std::vector<const eng::Object*>& canvases) {
+void SceneRenderer::collectInterface(const std::vector<const eng::Object*>& canvases) {
   std::vector<const eng::Object*> roots = canvases;
   std::stable_sort(roots.begin(), roots.end(), [](const eng::Object* a, const eng::Object* b) {
     return a->getComponent<eng::Canvas>()->sortOrder < b->getComponent<eng::Canvas>()->sortOrder;
@@ -847,11 +846,6 @@ void SceneRenderer::collectInterface(const eng::World& world,
     for (const eng::Object* ch : o.children()) self(self, *ch, false);
   };
   for (const eng::Object* root : roots) visit(visit, *root, true);
-  // The advert service's placeholder banner, over everything like a real advert view.
-  if (world.services().ads->bannerShown()) {
-    float h = deviceH_ / 10 * 0.8f, w = std::min(deviceW_ * 0.92f, h * 6.4f);
-    paint.sprite("banner_ad", {(deviceW_ - w) / 2, deviceH_ / 20 - h / 2, w, h}, {1, 1, 1, 1}, 0);
-  }
 }
 
 }  // namespace fe

@@ -145,7 +145,7 @@ class SceneRenderer {
   explicit SceneRenderer(Gl& gl) : gl_(gl) {}
   bool init(const RendererOptions& options, std::string& error);
   int meshIndex(const std::string& name) const;
-  void collectInterface(const eng::World& world, const std::vector<const eng::Object*>& canvases);
+  void collectInterface(const std::vector<const eng::Object*>& canvases);
   // What the floor pass and its shadows draw this frame, for comparing; empty without them.
   std::vector<float> floorLayer() const;
   // The same for the lifted interface quads, and for the sticks' shadows.

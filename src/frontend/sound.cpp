@@ -13,13 +13,19 @@ constexpr float kMasterGain = 0.6f;
 }  // namespace
 
 SdlAudio::SdlAudio() {
-#ifdef __EMSCRIPTEN__
-  // A page may start audio only after the player's first gesture; until sound is wired to
-  // that, the browser build stays silent rather than opening a device it may not use.
-  return;
+#ifndef __EMSCRIPTEN__
+  open();
 #endif
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
-  subsystem_ = true;
+}
+
+bool SdlAudio::open() {
+  if (device_) return true;
+  // In a browser, starting SDL's audio makes the page's audio context, which may run only once
+  // the player has tapped, clicked or pressed a key: the page calls this from that gesture.
+  if (!subsystem_) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    subsystem_ = true;
+  }
   SDL_AudioSpec want{}, have{};
   want.freq = 44100;
   want.format = AUDIO_F32SYS;
@@ -28,11 +34,12 @@ SdlAudio::SdlAudio() {
   want.callback = &SdlAudio::callback;
   want.userdata = this;
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-  if (device_ == 0) return;
+  if (device_ == 0) return false;
   rate_ = have.freq;
   for (int e = 0; e < eng::kSoundEffectCount; ++e)
     clips_[static_cast<std::size_t>(e)] = synthesize(static_cast<eng::SoundEffect>(e), rate_);
   SDL_PauseAudioDevice(device_, 0);
+  return true;
 }
 
 SdlAudio::~SdlAudio() {

@@ -12,8 +12,8 @@
 
 namespace fe {
 
-// Without an audio device (none present, or SDL's audio fails to start) every play is silent
-// and nothing fails. Off stops what is playing at once.
+// Without an audio device (none present, SDL's audio fails to start, or a page not yet tapped)
+// every play is silent and nothing fails. Off stops what is playing at once.
 class SdlAudio : public eng::IAudio {
  public:
   SdlAudio();
@@ -25,6 +25,9 @@ class SdlAudio : public eng::IAudio {
   void setEnabled(bool on) override;
   bool enabled() const override { return enabled_; }
 
+  // Opens the audio device, once; true when it is open. The window's audio opens when made;
+  // a page's waits for the player's first gesture (browsers start audio only from one).
+  bool open();
   bool deviceOpen() const { return device_ != 0; }
   // Output samples that carried sound since the device opened (tests).
   std::int64_t samplesHeard() const { return heard_; }

@@ -365,6 +365,32 @@ TEST(Render, AStickThatMovesDrawsItsShadowAgainUntilItKeepsStill) {
   EXPECT_LE(most, 1);
 }
 
+TEST(Render, ARunBindsATextureOnlyWhenItDrawsOne) {
+  // A frame's first quad shows the backdrop texture, and the shadows drawn later into that
+  // texture follow it in the batch: their run must not bind it (WebGL refuses any draw whose
+  // shader could read the framebuffer it writes), nor may a textured run lose its texture.
+  fe::Batch2D batch;
+  batch.begin(100, 100, 1);
+  fe::Quad2D textured, plain;
+  textured.shape = fe::Shape::Texture;
+  textured.texture = 7;
+  textured.center = plain.center = {50, 50};
+  textured.half = plain.half = {10, 10};
+  plain.shape = fe::Shape::RoundRect;
+  for (const fe::Quad2D* q : {&textured, &plain, &textured}) {
+    batch.add(*q);
+    batch.flush();
+  }
+  ASSERT_EQ(batch.runCount(), 3);
+  std::vector<float> bound;
+  for (int i = 0; i < 3; ++i) {
+    std::vector<float> run;
+    batch.describeRuns(i, i + 1, run);
+    bound.push_back(run.at(3));  // after the batch's size and pixel: the run's texture
+  }
+  EXPECT_EQ(bound, (std::vector<float>{7, 0, 7}));
+}
+
 TEST(Render, OnlyQuadsClearOfEverythingBeneathAreLiftedBelowIt) {
   // Boxes of 10 x 10 device pixels at x; the ground starts with one at 0 (a mesh, say).
   auto quad = [](float x) {

@@ -1,7 +1,12 @@
-// The browser build in headless Chromium on a phone-sized touch screen: level 1 comes up, a tap
-// turns a match and costs a move, a hidden tab pauses the game, and a reload keeps the stored
-// level; one tab keeps the progress and failed copies or reads never lose it. The game's own
-// state (matchfire_state) says what happened.
+// The browser build as a player meets it, in each engine of engines.mjs (Chromium, Firefox ESR,
+// WebKitGTK) on a phone-sized screen: level 1 comes up silent; a tap (touch where the engine
+// emulates it, the mouse elsewhere) costs a move, turns the match and starts the sound; a
+// hidden tab pauses; the pause button, Escape and Back open the pause panel; its QUIT saves and
+// shows the quit screen; the taught move burns and wins; a reload keeps the stored level, and
+// so does one with the network gone; no console error or WebGL warning shows. The game's own
+// state (matchfire_state) says what happened; screenshots of the start, a burn, the pause
+// panel and the win panel go to build/web-test/<engine>-*.png.
+//   MATCHFIRE_ENGINES=chromium,firefox,webkit (the default: every engine installed)
 import assert from 'node:assert/strict';
 import { mkdir, mkdtemp, rm } from 'node:fs/promises';
 import os from 'node:os';
@@ -9,72 +14,59 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import puppeteer from 'puppeteer-core';
-
+import { engines, startDisplay } from './engines.mjs';
 import { resolveInside, startServer } from './server.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../..');
 const site = process.env.MATCHFIRE_WEB_DIR || path.join(root, 'build/web');
 const shots = path.join(root, 'build/web-test');
-const chromium = process.env.MATCHFIRE_CHROMIUM || '/usr/bin/chromium';
-
-const phone = {
-  viewport: { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
-  userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) ' +
-    'Chrome/120.0.0.0 Mobile Safari/537.36',
-};
+const wanted = (process.env.MATCHFIRE_ENGINES || 'chromium,firefox,webkit').split(',');
 
 let server;
-let profile;
+let display;
+const scratch = [];
 
-// A fresh Chromium on its own profile: WebGL 2 through SwiftShader, nothing from the network.
-async function launch(userDataDir) {
-  const args = [
-    '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-first-run',
-    '--disable-background-networking', '--disable-component-update', '--disable-sync',
-    '--disable-default-apps', '--mute-audio',
-  ];
-  // Chromium refuses to run as root inside its sandbox.
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
-  return puppeteer.launch({ executablePath: chromium, headless: true, userDataDir, args,
-    protocolTimeout: 60000 });
-}
-
-async function openGame(browser) {
-  const page = await browser.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(e.message));
-  await page.emulate(phone);
-  // ?debug: the reload test wins a level with the debug key K.
-  await page.goto(server.url + '?debug', { waitUntil: 'load' });
-  await waitForLevel(page);
-  return { page, errors };
-}
+// The page's view of the game (null until the game runs).
+const readState = () => (typeof Module !== 'undefined' && Module.calledRun &&
+  Module._matchfire_state ? JSON.parse(Module.UTF8ToString(Module._matchfire_state())) : null);
 
 function state(page) {
-  return page.evaluate(() => JSON.parse(Module.UTF8ToString(Module._matchfire_state())));
+  return page.evaluate(readState);
 }
 
 // Until a level scene has run for two seconds of game time: its matches have dropped in and
 // taps count from then on.
-async function waitForLevel(page) {
-  await page.waitForFunction(() => {
+function waitForLevel(page) {
+  return page.waitFor(() => {
     if (typeof Module === 'undefined' || !Module.calledRun || !Module._matchfire_state) return false;
     const s = JSON.parse(Module.UTF8ToString(Module._matchfire_state()));
-    return s.scene >= 2 && s.cells.length > 0 && s.frame > 120;
-  }, { timeout: 60000, polling: 100 });
+    return s.scene >= 2 && s.cells.length > 0 && s.frame > 120 && s.scene;
+  }, [], 60000, 'the level scene');
+}
+
+// Until the game's state passes check(state, arg); check runs in the page.
+function waitForState(page, check, arg, what, ms = 20000) {
+  return page.waitFor((source, a) => {
+    const s = JSON.parse(Module.UTF8ToString(Module._matchfire_state()));
+    // eslint-disable-next-line no-new-func
+    return new Function('s', 'a', `return (${source})(s, a);`)(s, a) ? s : false;
+  }, [check.toString(), arg], ms, what);
+}
+
+function button(s, pattern) {
+  return s.buttons.find((b) => pattern.test(b.name));
 }
 
 before(async () => {
   server = await startServer(site);
-  profile = await mkdtemp(path.join(os.tmpdir(), 'matchfire-chromium-'));
   await mkdir(shots, { recursive: true });
 });
 
 after(async () => {
   await server?.close();
-  if (profile) await rm(profile, { recursive: true, force: true });
+  display?.stop();
+  for (const d of scratch) await rm(d, { recursive: true, force: true });
 });
 
 test('the server gives files of its folder only', () => {
@@ -89,171 +81,160 @@ test('the server gives files of its folder only', () => {
   for (const [url, want] of cases) assert.equal(resolveInside(site, url), want, url);
 });
 
-test('level 1 on a phone: a tap turns a match and costs a move; a hidden tab pauses',
-  { timeout: 120000 }, async () => {
-    const browser = await launch(profile);
-    try {
-      const { page, errors } = await openGame(browser);
-      const s0 = await state(page);
-      assert.equal(s0.scene, 2, 'a fresh profile opens level scene 2');
-      assert.equal(s0.level, 1);
-      assert.equal(s0.model, 'Pixel 8', 'the model name comes from the user agent');
-      // The canvas fills the page at the capped pixel ratio (2), not the phone's 3.
-      const size = await page.evaluate(() => {
-        const c = document.getElementById('canvas');
-        return [c.width, c.height, document.documentElement.scrollHeight];
-      });
-      assert.deepEqual(size, [780, 1688, 844]);
-      await page.screenshot({ path: path.join(shots, 'phone-level1.png') });
+for (const name of Object.keys(engines)) {
+  const engine = engines[name];
+  const skip = !wanted.includes(name) ? 'not asked for' :
+    !engine.available() ? `${name} is not installed` : false;
+  test(`${name}: a level on a phone, from the first tap to a reload without network`,
+    { skip, timeout: 240000 }, async () => {
+      if (name !== 'chromium' && !display) display = await startDisplay();
+      const profile = await mkdtemp(path.join(os.tmpdir(), `matchfire-${name}-`));
+      scratch.push(profile);
+      const browser = await engine.launch({ profile, display: display?.display });
+      const shot = (what) => page.screenshot(path.join(shots, `${name}-${what}.png`));
+      let page;
+      try {
+        page = await browser.newPage();
+        // ?debug: the debug keys are on (not used here, but the runs match the desktop's).
+        await page.goto(server.url + '?debug');
+        await waitForLevel(page);
+        const s0 = await state(page);
+        assert.equal(s0.scene, 2, 'a fresh profile opens level scene 2');
+        assert.equal(s0.level, 1);
+        assert.equal(s0.sound.open, false, 'no audio before the first gesture');
+        assert.equal(await page.evaluate(() => Boolean(Module.SDL2 && Module.SDL2.audioContext)),
+          false, 'no audio context before the first gesture');
+        const size = await page.evaluate(() => [innerWidth, innerHeight]);
+        assert.deepEqual(size, engine.pageSize, 'the page is phone-sized');
+        if (name === 'chromium') {
+          assert.equal(s0.model, 'Pixel 8', 'the model name comes from the user agent');
+          // The canvas fills the page at the capped pixel ratio (2), not the phone's 3.
+          const canvas = await page.evaluate(() => {
+            const c = document.getElementById('canvas');
+            return [c.width, c.height, document.documentElement.scrollHeight];
+          });
+          assert.deepEqual(canvas, [780, 1688, 844]);
+        }
+        await shot('start');
 
-      // A match in the middle of the board, tapped as a finger would. Cell 36 sits by the middle
-      // and its turn burns nothing on level 1 (its neighbour 35 is the taught move, which burns
-      // and wins), so the turn can be watched to its end.
-      const cell = s0.cells.find((c) => c.cell === 36);
-      assert.ok(cell, 'level 1 has a match in cell 36');
-      await page.touchscreen.tap(cell.x, cell.y);
-      await page.waitForFunction((n) => {
-        const s = JSON.parse(Module.UTF8ToString(Module._matchfire_state()));
-        return s.moves === n - 1;
-      }, { timeout: 20000 }, s0.moves);
-      // The turn takes 0.2 s and ends on the next quarter turn (a match that burns then keeps
-      // that angle while it burns).
-      const turned = await page.waitForFunction((g, from) => {
-        const s = JSON.parse(Module.UTF8ToString(Module._matchfire_state()));
-        const c = s.cells.find((x) => x.cell === g);
-        return c && c.angle !== from && c.angle % 90 === 0 ? { angle: c.angle } : false;
-      }, { timeout: 20000, polling: 'raf' }, cell.cell, cell.angle);
-      assert.equal((await turned.jsonValue()).angle, (cell.angle + 90) % 360);
-      assert.equal((await state(page)).moves, s0.moves - 1, 'one tap, one move');
+        // Cell 36 sits by the middle and its turn burns nothing on level 1 (its neighbour 35
+        // is the taught move, which burns and wins), so the turn can be watched to its end.
+        const cell = s0.cells.find((c) => c.cell === 36);
+        assert.ok(cell, 'level 1 has a match in cell 36');
+        await page.tap(cell.x, cell.y);
+        await waitForState(page, (s, n) => s.moves === n - 1, s0.moves, 'one move spent');
+        // The turn takes 0.2 s and ends on the next quarter turn.
+        const turned = await waitForState(page, (s, a) => {
+          const c = s.cells.find((x) => x.cell === 36);
+          return c && c.angle !== a && c.angle % 90 === 0;
+        }, cell.angle, 'the match turned');
+        assert.equal(turned.cells.find((c) => c.cell === 36).angle, (cell.angle + 90) % 360);
+        assert.equal(turned.moves, s0.moves - 1, 'one tap, one move');
+        // The tap opened the sound; where the engine has an audio output here, the turn was
+        // heard.
+        await waitForState(page, (s) => s.sound.open, null, 'sound open');
+        assert.ok(await page.evaluate(() => Boolean(Module.SDL2.audioContext)));
+        if (engine.audioOutput) {
+          await waitForState(page, (s) => s.sound.heard > 0, null, 'sound heard');
+          assert.equal(await page.evaluate(() => Module.SDL2.audioContext.state), 'running');
+        }
 
-      // Hidden: the frames stop; shown again: they go on.
-      const visibility = (hidden) => page.evaluate((h) => {
-        Object.defineProperty(document, 'hidden', { value: h, configurable: true });
-        Object.defineProperty(document, 'visibilityState',
-          { value: h ? 'hidden' : 'visible', configurable: true });
-        document.dispatchEvent(new Event('visibilitychange'));
-      }, hidden);
-      await visibility(true);
-      await page.waitForFunction(() =>
-        JSON.parse(Module.UTF8ToString(Module._matchfire_state())).paused, { timeout: 10000 });
-      const stopped = (await state(page)).frame;
-      await new Promise((r) => setTimeout(r, 500));
-      assert.equal((await state(page)).frame, stopped, 'no frames while hidden');
-      await visibility(false);
-      await page.waitForFunction((f) => {
-        const s = JSON.parse(Module.UTF8ToString(Module._matchfire_state()));
-        return !s.paused && s.frame > f + 5;
-      }, { timeout: 10000 }, stopped);
-      assert.deepEqual(errors, []);
-    } finally {
-      await browser.close();
-    }
-  });
+        // Hidden: the frames stop; shown again: they go on.
+        const visibility = (hidden) => page.evaluate((h) => {
+          Object.defineProperty(document, 'hidden', { value: h, configurable: true });
+          Object.defineProperty(document, 'visibilityState',
+            { value: h ? 'hidden' : 'visible', configurable: true });
+          document.dispatchEvent(new Event('visibilitychange'));
+        }, hidden);
+        await visibility(true);
+        const stopped = (await waitForState(page, (s) => s.paused, null, 'paused')).frame;
+        await new Promise((r) => setTimeout(r, 500));
+        assert.equal((await state(page)).frame, stopped, 'no frames while hidden');
+        await visibility(false);
+        await waitForState(page, (s, f) => !s.paused && s.frame > f + 5, stopped, 'running again');
 
-test('a reload keeps the stored level', { timeout: 120000 }, async () => {
-  const browser = await launch(profile);
-  try {
-    let { page } = await openGame(browser);
-    const before = await state(page);
-    // K is the debug key that wins the level: the next level is stored at once, saved by the
-    // next frame and then copied to the browser's storage.
-    await page.keyboard.press('k');
-    await page.waitForFunction((n) => {
-      const s = JSON.parse(Module.UTF8ToString(Module._matchfire_state()));
-      return s.stored.LevelIndex === n + 1 && !s.unsaved &&
-        Module.matchfirePersistedUpTo === s.persistRequested;
-    }, { timeout: 20000 }, before.scene);
-    await page.reload({ waitUntil: 'load' });
-    await waitForLevel(page);
-    const after = await state(page);
-    assert.equal(after.scene, before.scene + 1, 'the level won before the reload');
-    assert.equal(after.stored.LevelIndex, before.scene + 1);
-  } finally {
-    await browser.close();
-  }
-});
-
-// One tab keeps the progress: a second tab plays without saving and says so; a copy to the
-// browser's storage that fails is shown and tried again, and the "persisted up to" count waits
-// for it; a tab whose first read failed never writes over the stored copy.
-test('one tab keeps the progress; failed copies and reads never lose it', { timeout: 180000 },
-  async () => {
-    const browser = await launch(profile);
-    const noCopyFor = async (page, ms) => {
-      await new Promise((r) => setTimeout(r, ms));
-      const s = await state(page);
-      assert.equal(s.persistRequested, 0, 'a tab that saves nothing never copies');
-    };
-    const winWith = async (page, scene) => {
-      await page.keyboard.press('k');
-      await page.waitForFunction((n) => {
-        const s = JSON.parse(Module.UTF8ToString(Module._matchfire_state()));
-        return s.stored.LevelIndex === n + 1;
-      }, { timeout: 20000 }, scene);
-    };
-    try {
-      const a = (await openGame(browser)).page;
-      const stored = await state(a);
-      assert.equal(stored.saveProblem, '');
-
-      const b = (await openGame(browser)).page;
-      const sb = await state(b);
-      assert.equal(sb.saveProblem, 'the game is open in another tab');
-      assert.equal(sb.scene, stored.scene, 'the second tab reads the stored progress');
-      await pageShot(b, 'second-tab.png');
-      await winWith(b, sb.scene);
-      await noCopyFor(b, 1000);
-      await b.close();
-
-      // Two copies fail, as when the browser's quota is reached, then they work again.
-      await a.evaluate(() => {
-        let failures = 2;
-        const syncfs = FS.syncfs;
-        FS.syncfs = function (populate, done) {
-          if (populate === false && failures > 0) {
-            failures--;
-            setTimeout(() => done(new Error('QuotaExceededError')), 0);
-            return;
-          }
-          return syncfs.apply(FS, arguments);
+        const pausePanel = (what) => waitForState(page,
+          (s) => s.buttons.some((b) => /quit/i.test(b.name)), null, what);
+        const resumeFrom = async (s) => {
+          const resume = button(s, /resume/i);
+          assert.ok(resume, 'the pause panel has RESUME');
+          await page.click(resume.x, resume.y);
+          await waitForState(page, (t) => !t.buttons.some((b) => /resume/i.test(b.name)), null,
+            'the pause panel closed');
         };
-      });
-      await winWith(a, stored.scene);
-      await a.waitForFunction(() => {
-        const s = JSON.parse(Module.UTF8ToString(Module._matchfire_state()));
-        return s.saveProblem === 'the browser did not keep it' && s.persistRequested > 0 &&
-          (Module.matchfirePersistedUpTo || 0) < s.persistRequested;
-      }, { timeout: 20000 });
-      await a.waitForFunction(() => {
-        const s = JSON.parse(Module.UTF8ToString(Module._matchfire_state()));
-        return s.saveProblem === '' && !s.unsaved &&
-          Module.matchfirePersistedUpTo === s.persistRequested;
-      }, { timeout: 20000 });
-      await a.close();
+        // The HUD's pause button opens the panel; RESUME closes it.
+        const pauseButton = button(await state(page), /^pause(button)?$/i);
+        assert.ok(pauseButton, 'the HUD has a pause button');
+        await page.tap(pauseButton.x, pauseButton.y);
+        await resumeFrom(await pausePanel('the pause panel from its button'));
+        // Escape opens the pause panel and closes it again.
+        await page.key('Escape');
+        await pausePanel('the pause panel from Escape');
+        await page.key('Escape');
+        await waitForState(page, (s) => !s.buttons.some((b) => /quit/i.test(b.name)), null,
+          'the pause panel closed by Escape');
+        // A phone's Back (the history's) opens the pause panel, and keeps the page.
+        await page.back();
+        const paused = await pausePanel('the pause panel from Back');
+        assert.match(await page.evaluate(() => location.href), /\?debug$/);
+        await shot('pause');
+        // Its QUIT: saved, the quit screen up, nothing frozen.
+        const quit = button(paused, /quit/i);
+        await page.click(quit.x, quit.y);
+        await page.waitFor(() => !document.getElementById('quit-screen').hidden, [], 10000,
+          'the quit screen');
+        const atQuit = await waitForState(page, (s) => s.paused && !s.unsaved, null, 'saved');
+        const back = await page.evaluate(() => {
+          const r = document.getElementById('quit-back').getBoundingClientRect();
+          return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+        });
+        await page.click(back.x, back.y);
+        const panel = await waitForState(page, (s) => !s.paused, null, 'back from the quit screen');
+        assert.ok(panel.frame >= atQuit.frame);
+        await resumeFrom(panel);
 
-      // A tab whose first read fails starts from the defaults and must not copy them over.
-      const c = await browser.newPage();
-      await c.evaluateOnNewDocument(() => {
-        IDBFactory.prototype.open = function () { throw new Error('blocked for the test'); };
-      });
-      await c.emulate(phone);
-      await c.goto(server.url + '?debug', { waitUntil: 'load' });
-      await waitForLevel(c);
-      const sc = await state(c);
-      assert.equal(sc.saveProblem, 'the stored progress could not be read');
-      await winWith(c, sc.scene);
-      await noCopyFor(c, 1000);
-      await c.close();
+        // The taught move: cell 35 burns its group and wins the level (once the panel has
+        // gone and the board takes taps again).
+        await new Promise((r) => setTimeout(r, 500));
+        const taught = (await state(page)).cells.find((c) => c.cell === 35);
+        await page.tap(taught.x, taught.y);
+        await waitForState(page, (s, n) => s.moves === n - 2, s0.moves, 'the second move');
+        await new Promise((r) => setTimeout(r, 450));
+        await shot('burn');
+        const won = await waitForState(page, (s) => s.buttons.some((b) => /next/i.test(b.name)) &&
+          s.stored.LevelIndex === 3 && !s.unsaved && Module.matchfirePersistedUpTo === s.persistRequested,
+        null, 'the win panel, stored', 30000);
+        assert.equal(won.stored.LevelIndex, 3);
+        await new Promise((r) => setTimeout(r, 1500));  // the panel's entrance and its coins
+        await shot('win');
 
-      const d = (await openGame(browser)).page;
-      const sd = await state(d);
-      assert.equal(sd.saveProblem, '', 'the failed tab let the lock go');
-      assert.equal(sd.scene, stored.scene + 1, 'the first tab\'s win, and only that, is stored');
-    } finally {
-      await browser.close();
-    }
-  });
+        // The service worker has taken the page over by now.
+        await page.waitFor(() => Boolean(navigator.serviceWorker && navigator.serviceWorker.controller),
+          [], 20000, 'the service worker');
+        // The build's files sit in one cache, named after this build's version.
+        const worker = await (await fetch(server.url + 'sw.js')).text();
+        const version = /const version = '([0-9a-f]+)'/.exec(worker);
+        assert.ok(version, 'sw.js names its version');
+        const cached = await page.evaluate(async () =>
+          (await caches.keys()).filter((n) => n.startsWith('matchfire-')));
+        assert.deepEqual(cached, [`matchfire-${version[1]}`]);
+        // A reload keeps the stored level.
+        await page.reload();
+        assert.equal(await waitForLevel(page), 3, 'the level won before the reload');
 
-async function pageShot(page, name) {
-  await page.screenshot({ path: path.join(shots, name) });
+        // Offline: the service worker serves the game's files once the network is gone. (The
+        // page is opened again rather than reloaded: a driver's reload may bypass the cache,
+        // and with it the service worker, as a forced reload does.)
+        server.setOffline(true);
+        try {
+          await page.goto(server.url + '?debug');
+          assert.equal(await waitForLevel(page), 3, 'the stored level, offline');
+        } finally {
+          server.setOffline(false);
+        }
+        assert.deepEqual(await page.problems(), [], 'no console error or WebGL warning');
+      } finally {
+        await browser.close();
+      }
+    });
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The web tests, on a build made by scripts/web.sh: the core suite under node, every scenario
-# fixture byte for byte against the native runner, and the browser test in headless Chromium.
+# fixture byte for byte against the native runner, and the browser test in three engines.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 wasm="$root/build/wasm"
@@ -74,8 +74,9 @@ echo "web: dev server"
 (cd "$root/tests/web" && timeout 60 node --test --test-reporter=tap server.test.mjs >"$out/server.log" 2>&1) ||
   { tail -n 30 "$out/server.log" >&2; exit 1; }
 
-# --- the browser tests: play on a phone, and the layout on two phones upright and turned
-echo "web: browser test (headless Chromium)"
+# --- the browser tests: play in each engine installed (Chromium, Firefox ESR, WebKitGTK), and
+# the layout on two phones upright and turned, and the storage rules (Chromium)
+echo "web: browser tests (Chromium, Firefox ESR, WebKitGTK)"
 (cd "$root/tests/web" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error >/dev/null)
 # The whole browser test is bounded; its server and browsers stop with it.
-(cd "$root/tests/web" && timeout 300 node --test --test-reporter=tap browser.test.mjs layout.test.mjs)
+(cd "$root/tests/web" && timeout 480 node --test --test-reporter=tap browser.test.mjs layout.test.mjs storage.test.mjs)

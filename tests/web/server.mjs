@@ -1,6 +1,7 @@
 // A static file server for the browser build, on 127.0.0.1 only: GET and HEAD of files under
-// one folder, nothing outside it. Run as `node server.mjs DIR [PORT]`, or import startServer.
-import { createReadStream, promises as fs } from 'node:fs';
+// one folder, nothing outside it, each sent gzip-compressed where a compressed copy lies beside
+// it and the browser accepts one. Run as `node server.mjs DIR [PORT]`, or import startServer.
+import { promises as fs } from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -13,7 +14,15 @@ const types = {
   '.data': 'application/octet-stream',
   '.json': 'application/json',
   '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
 };
+
+// The gzip copy beside a file (scripts/web.sh makes them), when the request accepts gzip.
+async function compressedCopy(file, req) {
+  if (!/\bgzip\b/.test(req.headers['accept-encoding'] || '')) return null;
+  const stat = await fs.stat(file + '.gz').catch(() => null);
+  return stat && stat.isFile() ? { file: file + '.gz', stat } : null;
+}
 
 // The file a request path names inside root, or null when it names none (or leaves root).
 export function resolveInside(root, urlPath) {
@@ -36,11 +45,17 @@ async function realInside(root, file) {
   return real === base || real.startsWith(base + path.sep) ? real : null;
 }
 
-// Serves root on 127.0.0.1:port (0 picks a free port); resolves to { url, close() }.
+// Serves root on 127.0.0.1:port (0 picks a free port); resolves to { url, setOffline(on),
+// close() }. setOffline(true) makes it drop every request unanswered, as a lost network would.
 // Every fault is answered with a status: 404 for what is not there or lies outside root,
 // 403 for a file that cannot be opened, 500 otherwise; a read that fails midway ends the reply.
 export function startServer(root, port = 0) {
+  let offline = false;
   const server = http.createServer(async (req, res) => {
+    if (offline) {
+      req.socket.destroy();
+      return;
+    }
     if (req.method !== 'GET' && req.method !== 'HEAD') {
       res.writeHead(405, { Allow: 'GET, HEAD' }).end();
       return;
@@ -54,16 +69,23 @@ export function startServer(root, port = 0) {
         res.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
         return;
       }
-      handle = await fs.open(file, 'r').catch(() => null);
+      // The gzip copy, when the browser takes one and it too lies inside root.
+      const gz = await compressedCopy(file, req);
+      const gzInside = gz && (await realInside(root, gz.file).catch(() => null));
+      const served = gzInside ? { file: gzInside, stat: gz.stat } : { file, stat };
+      handle = await fs.open(served.file, 'r').catch(() => null);
       if (!handle) {
         res.writeHead(403, { 'Content-Type': 'text/plain' }).end('cannot be read\n');
         return;
       }
-      res.writeHead(200, {
+      const headers = {
         'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-        'Content-Length': stat.size,
+        'Content-Length': served.stat.size,
         'Cache-Control': 'no-cache',
-      });
+        Vary: 'Accept-Encoding',
+      };
+      if (gzInside) headers['Content-Encoding'] = 'gzip';
+      res.writeHead(200, headers);
       if (req.method === 'HEAD') {
         res.end();
         return;
@@ -85,6 +107,10 @@ export function startServer(root, port = 0) {
       const { port: bound } = server.address();
       resolve({
         url: `http://127.0.0.1:${bound}/`,
+        setOffline: (on) => {
+          offline = on;
+          if (on) server.closeAllConnections?.();
+        },
         close: () => new Promise((done) => {
           server.closeAllConnections?.();
           server.close(() => done());

@@ -54,7 +54,8 @@ class AdsSequence {
   std::function<void()> onStarted_;
 };
 
-// The real default: a placeholder banner, no network. Start-up completes once `startDelay`
+// The real default: no advert network, so a "shown" banner fills nothing (the game's own strip
+// stays as it is drawn). Start-up completes once `startDelay`
 // seconds of game time have passed since start().
 class LocalAds : public IAds {
  public:

@@ -84,6 +84,15 @@ EM_JS(void, pageVibrate, (int ms), {
   } catch (e) {
   }
 });
+EM_JS(void, pageShowQuitScreen, (), {
+  var screen = document.getElementById("quit-screen");
+  if (screen) screen.hidden = false;
+});
+
+EM_JS(int, pageQuitScreenShown, (), {
+  var screen = document.getElementById("quit-screen");
+  return screen && !screen.hidden ? 1 : 0;
+});
 // clang-format on
 
 }  // namespace
@@ -104,6 +113,14 @@ void persistData(int request) {
 
 bool persistFailing() {
   return pagePersistFailing() != 0;
+}
+
+void showQuitScreen() {
+  pageShowQuitScreen();
+}
+
+bool quitScreenShown() {
+  return pageQuitScreenShown() != 0;
 }
 
 void WebHaptics::play(eng::HapticPreset preset) {

@@ -23,6 +23,11 @@ void persistData(int request);
 // True while the last copy to the browser's storage failed (it is being tried again).
 bool persistFailing();
 
+// The page's quit screen (the game's progress is saved; close the tab or go back to the game):
+// shown by the pause panel's quit, closed by the player.
+void showQuitScreen();
+bool quitScreenShown();
+
 // Haptic presets as vibrations where the browser has them; silence, never a failure, where it
 // does not (or blocks them before the first tap).
 class WebHaptics : public eng::IHaptics {
