@@ -1,7 +1,9 @@
 // matchfire-levels: the level designer's tool. `check` (the default) checks a build list, every
 // level it names and the level table beside it; `rate` plays seeded games of every level with
 // bot personas and reports their win rates; `plot` draws the report picture from ratings;
-// `generate` makes levels for a target win rate.
+// `generate` makes levels for a target win rate; `calibrate` fits the persona mix to players'
+// analytics logs.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -15,7 +17,9 @@
 
 #include "board/level_data.h"
 #include "board/level_file.h"
+#include "bots/calibrate.h"
 #include "bots/generate.h"
+#include "bots/level_rules.h"
 #include "bots/rating.h"
 #include "cli/cli.h"
 
@@ -192,7 +196,8 @@ mf::bots::Progress progressLine(std::chrono::steady_clock::time_point start) {
   };
 }
 
-// The designer's table on stderr: one line per level and persona.
+// The designer's table on stderr: one line per level and persona, then one line per broken
+// rule of the level set.
 void printSummary(const std::vector<mf::bots::Rating>& ratings, const mf::bots::Targets* targets) {
   for (const mf::bots::Rating& r : ratings) {
     const auto [lo, hi] = r.interval();
@@ -204,9 +209,16 @@ void printSummary(const std::vector<mf::bots::Rating>& ratings, const mf::bots::
         std::fprintf(stderr, "  target %5.1f %% (%+5.1f)", 100 * t->second,
                      100 * (r.winRate() - t->second));
     }
-    std::fprintf(stderr, "  self-burn in %d games (long in %d), shuffles %ld\n",
-                 r.gamesWithSelfBurn, r.longSelfBurns, r.shuffles);
+    std::fprintf(stderr, "  moves %d: on wins median %d, best 5 %% %d", r.moves,
+                 mf::bots::medianMovesUsedOnWins(r), r.bestMovesUsed());
+    std::fprintf(stderr, "  self-burn in %d games (long in %d", r.gamesWithSelfBurn,
+                 r.longSelfBurns);
+    if (std::optional<int> p95 = mf::bots::selfBurnSecondsAt({&r}, 0.95))
+      std::fprintf(stderr, ", 95 %% within %d s", *p95);
+    std::fprintf(stderr, "), shuffles %ld\n", r.shuffles);
   }
+  for (const std::string& line : mf::bots::ruleLines(mf::bots::checkRules(ratings, targets)))
+    std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 std::optional<mf::bots::Targets> targetsFor(const std::optional<std::string>& named,
@@ -301,6 +313,76 @@ int runPlot(const PlotArgs& a) {
   if (!writeText(a.report, mf::bots::reportSvg(ratings.value(), targets ? &*targets : nullptr)))
     return 2;
   printSummary(ratings.value(), targets ? &*targets : nullptr);
+  return 0;
+}
+
+struct CalibrateArgs {
+  std::vector<std::string> logs;
+  std::vector<std::string> ratings;
+  std::string personas;
+  std::int64_t bootstrap = 200, seed = 1;
+};
+
+// The log files named: a folder stands for every .jsonl file in it, in name order.
+std::optional<std::vector<std::string>> logFiles(const std::vector<std::string>& named) {
+  std::vector<std::string> out;
+  for (const std::string& n : named) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(n, ec)) {
+      out.push_back(n);
+      continue;
+    }
+    std::vector<std::string> inside;
+    for (const auto& e : std::filesystem::directory_iterator(n, ec))
+      if (e.path().extension() == ".jsonl") inside.push_back(e.path().string());
+    if (ec) {
+      std::cerr << n << ": cannot read the folder: " << ec.message() << "\n";
+      return std::nullopt;
+    }
+    if (inside.empty()) {
+      std::cerr << n << ": the folder holds no .jsonl log\n";
+      return std::nullopt;
+    }
+    std::sort(inside.begin(), inside.end());
+    out.insert(out.end(), inside.begin(), inside.end());
+  }
+  return out;
+}
+
+int runCalibrate(const CalibrateArgs& a) {
+  mf::Expected<std::vector<mf::bots::Rating>> ratings = mf::bots::readRatings(a.ratings);
+  if (!ratings) {
+    std::cerr << ratings.error().toString() << "\n";
+    return 2;
+  }
+  mf::bots::CalibrateOptions opt;
+  if (!a.personas.empty()) {
+    std::optional<std::vector<mf::bots::Persona>> personas = personasNamed(a.personas);
+    if (!personas) return cli::kExitUsage;
+    opt.personas = *personas;
+  }
+  opt.bootstrap = static_cast<int>(a.bootstrap);
+  opt.seed = static_cast<std::uint32_t>(a.seed);
+  std::optional<std::vector<std::string>> files = logFiles(a.logs);
+  if (!files) return 2;
+  std::vector<mf::bots::PlayerLog> logs;
+  for (const std::string& file : *files) {
+    mf::Expected<mf::bots::PlayerLog> log = mf::bots::readAnalyticsLog(file);
+    if (!log) {
+      std::cerr << log.error().toString() << "\n";
+      return 2;
+    }
+    for (const std::string& w : log.value().warnings)
+      std::cerr << "calibrate: warning: " << w << "\n";
+    logs.push_back(std::move(log.value()));
+  }
+  mf::Expected<mf::bots::Calibration> c = mf::bots::calibrate(logs, ratings.value(), opt);
+  if (!c) {
+    std::cerr << c.error().toString() << "\n";
+    return 2;
+  }
+  std::cout << "calibrate: " << logs.size() << " logs read\n"
+            << mf::bots::calibrationText(c.value());
   return 0;
 }
 
@@ -430,6 +512,25 @@ int main(int argc, char** argv) {
       ->type_name("FILE.svg");
   cli::addFile(*plotCmd, "--targets", plot.targets, "target win rates to draw beside them");
 
+  CalibrateArgs cal;
+  CLI::App* calCmd = app.add_subcommand(
+      "calibrate",
+      "fit the mix of personas that best predicts the pass rates in players' analytics logs "
+      "(one JSON-lines file per player, as the game writes it), given the ladder's ratings; "
+      "only reads the files given");
+  calCmd->add_option("logs", cal.logs, "analytics logs, or folders of .jsonl logs")
+      ->required()
+      ->type_name("LOG.jsonl");
+  calCmd->add_option("--ratings", cal.ratings, "ratings of the ladder on the same level list")
+      ->required()
+      ->check(CLI::ExistingFile)
+      ->type_name("RATINGS.jsonl");
+  calCmd->add_option("--personas", cal.personas, "the personas of the mix (every one rated)")
+      ->type_name("LIST");
+  cli::addInt(*calCmd, "--bootstrap", cal.bootstrap, 0, 100000,
+              "resamples of the players for the intervals (200)");
+  cli::addInt(*calCmd, "--seed", cal.seed, 1, 4294967295LL, "seed of the resampling (1)");
+
   GenerateArgs gen;
   CLI::App* genCmd = app.add_subcommand(
       "generate",
@@ -468,6 +569,7 @@ int main(int argc, char** argv) {
     }
   if (rateCmd->parsed()) return runRate(rate);
   if (plotCmd->parsed()) return runPlot(plot);
+  if (calCmd->parsed()) return runCalibrate(cal);
   if (genCmd->parsed()) return runGenerate(gen);
   const std::string& named = check->parsed() ? checkedBuild : build;
   return checkBuild(named.empty() ? defaultBuildList() : std::filesystem::path(named));

@@ -145,6 +145,7 @@ GameResult playGame(const LevelFile& level, Persona p, std::uint32_t seed) {
     // A tap that turned nothing (the scene pauses taps) would be tried for ever.
     if (player.movesLeft() == before && !player.over() && ++idleTaps > kIdleTapLimit) break;
   }
+  player.endSelfBurn();
   r.won = player.won();
   r.movesLeft = player.movesLeft();
   r.movesUsed = r.moves - r.movesLeft;
@@ -152,6 +153,7 @@ GameResult playGame(const LevelFile& level, Persona p, std::uint32_t seed) {
   r.shuffles = player.shuffles();
   r.selfBurns = player.selfBurns();
   r.selfBurnFrames = player.selfBurnFrames();
+  r.selfBurnSpells = player.selfBurnSpells();
   r.frames = player.frames();
   return r;
 }

@@ -16,16 +16,20 @@ namespace mf::bots {
 
 using Json = nlohmann::json;
 
-std::pair<double, double> Rating::interval() const {
-  if (games <= 0) return {0, 1};
+std::pair<double, double> wilsonInterval(long k, long n) {
+  if (n <= 0) return {0, 1};
   const double z = 1.959963984540054;
-  const double n = games, p = winRate();
-  const double centre = (p + z * z / (2 * n)) / (1 + z * z / n);
-  const double half = z * std::sqrt(p * (1 - p) / n + z * z / (4 * n * n)) / (1 + z * z / n);
-  // At no wins or all wins the bound on that side is exact; rounding must not move it.
-  const double lo = wins == 0 ? 0.0 : std::max(0.0, centre - half);
-  const double hi = wins == games ? 1.0 : std::min(1.0, centre + half);
+  const double nn = static_cast<double>(n), p = static_cast<double>(k) / nn;
+  const double centre = (p + z * z / (2 * nn)) / (1 + z * z / nn);
+  const double half = z * std::sqrt(p * (1 - p) / nn + z * z / (4 * nn * nn)) / (1 + z * z / nn);
+  // At none or all the bound on that side is exact; rounding must not move it.
+  const double lo = k <= 0 ? 0.0 : std::max(0.0, centre - half);
+  const double hi = k >= n ? 1.0 : std::min(1.0, centre + half);
   return {lo, hi};
+}
+
+std::pair<double, double> Rating::interval() const {
+  return wilsonInterval(wins, games);
 }
 
 int Rating::bestMovesUsed() const {
@@ -64,6 +68,8 @@ void Rating::merge(const Rating& o) {
   gamesWithSelfBurn += o.gamesWithSelfBurn;
   selfBurns += o.selfBurns;
   selfBurnFrames += o.selfBurnFrames;
+  addCounts(selfBurnSeconds, o.selfBurnSeconds);
+  selfBurnSpellsKept = selfBurnSpellsKept && o.selfBurnSpellsKept;
   frames += o.frames;
 }
 
@@ -91,6 +97,11 @@ Json toJson(const Rating& r) {
   j["gamesWithSelfBurn"] = r.gamesWithSelfBurn;
   j["selfBurns"] = r.selfBurns;
   j["selfBurnFrames"] = r.selfBurnFrames;
+  if (r.selfBurnSpellsKept) {
+    std::vector<int> seconds = r.selfBurnSeconds;
+    while (!seconds.empty() && seconds.back() == 0) seconds.pop_back();
+    j["selfBurnSeconds"] = seconds;
+  }
   j["frames"] = r.frames;
   return j;
 }
@@ -140,6 +151,12 @@ Expected<Rating> ratingFromJson(const Json& j, const std::string& where) {
   if (!counts("movesLeftOnWins", r.movesLeftOnWins))
     return bad("movesLeftOnWins", "a list of counts is needed");
   if (!counts("movesUsed", r.movesUsedAll)) return bad("movesUsed", "a list of counts is needed");
+  // Older records do not say how long each spell of burning by itself lasted.
+  r.selfBurnSpellsKept = j.contains("selfBurnSeconds");
+  if (r.selfBurnSpellsKept && (!counts("selfBurnSeconds", r.selfBurnSeconds) ||
+                               r.selfBurnSeconds.size() > kSelfBurnSecondsCap + 1))
+    return bad("selfBurnSeconds", "a list of at most " + std::to_string(kSelfBurnSecondsCap + 1) +
+                                      " counts is needed");
   if (!j.contains("lossProgressSum") || !j["lossProgressSum"].is_number())
     return bad("lossProgressSum", "a number is needed");
   r.lossProgressSum = j["lossProgressSum"].get<double>();
@@ -227,6 +244,7 @@ std::vector<Rating> rateLevels(const std::vector<LevelFile>& levels, const RateO
     r.moves = lf.missions[static_cast<std::size_t>(lf.levelNumber)].moveCount;
     r.movesLeftOnWins.assign(static_cast<std::size_t>(std::max(0, r.moves)) + 1, 0);
     r.movesUsedAll.assign(static_cast<std::size_t>(std::max(0, r.moves)) + 2, 0);
+    r.selfBurnSeconds.assign(kSelfBurnSecondsCap + 1, 0);
     for (long k = 0; k < perRating; ++k) {
       const GameResult& g = results[static_cast<std::size_t>(rating * perRating + k)];
       ++r.games;
@@ -245,6 +263,11 @@ std::vector<Rating> rateLevels(const std::vector<LevelFile>& levels, const RateO
       if (g.selfBurns > 0) ++r.gamesWithSelfBurn;
       r.selfBurns += g.selfBurns;
       r.selfBurnFrames += g.selfBurnFrames;
+      for (long spell : g.selfBurnSpells) {
+        const long seconds = (spell + kFramesPerSecond - 1) / kFramesPerSecond;
+        ++r.selfBurnSeconds[static_cast<std::size_t>(
+            std::clamp<long>(seconds, 0, kSelfBurnSecondsCap))];
+      }
       r.frames += g.frames;
     }
     out.push_back(std::move(r));

@@ -17,6 +17,12 @@
 
 namespace mf::bots {
 
+// The 95 % Wilson interval of a rate of k in n (0 to 1 when n is 0).
+std::pair<double, double> wilsonInterval(long k, long n);
+
+// Spells of burning by itself of this many seconds and longer share the last count.
+constexpr int kSelfBurnSecondsCap = 120;
+
 // The rating of one level for one persona over a run of games.
 struct Rating {
   std::string level;  // file name, "004.json"
@@ -35,6 +41,11 @@ struct Rating {
   int gamesWithSelfBurn = 0;
   long selfBurns = 0;
   long selfBurnFrames = 0;
+  // Spells of the board burning by itself after a tap, by length: count per whole second
+  // rounded up, the last entry for kSelfBurnSecondsCap seconds and longer. A record written
+  // before the spells were kept has none (selfBurnSpellsKept false).
+  std::vector<int> selfBurnSeconds;
+  bool selfBurnSpellsKept = true;
   long frames = 0;
 
   double winRate() const { return games > 0 ? static_cast<double>(wins) / games : 0; }
