@@ -104,46 +104,95 @@ namespace {
 // Every player's log-likelihood under each persona: rows players, columns personas.
 using Table = std::vector<std::vector<double>>;
 
-// The maximum-likelihood mix for the players given (indices into the table, repeats allowed),
-// started from `mix`; returns the iterations used.
-int fitMix(const Table& loglik, const std::vector<std::size_t>& players, std::vector<double>& mix) {
-  const std::size_t k = mix.size();
-  std::vector<double> next(k), post(k);
-  constexpr int kMaxIterations = 20000;
-  for (int it = 1; it <= kMaxIterations; ++it) {
-    std::fill(next.begin(), next.end(), 0.0);
-    for (std::size_t i : players) {
-      double top = -1e300;
-      for (std::size_t s = 0; s < k; ++s)
-        if (mix[s] > 0) top = std::max(top, loglik[i][s]);
-      double sum = 0;
-      for (std::size_t s = 0; s < k; ++s) {
-        post[s] = mix[s] > 0 ? mix[s] * std::exp(loglik[i][s] - top) : 0.0;
-        sum += post[s];
-      }
-      for (std::size_t s = 0; s < k; ++s) next[s] += post[s] / sum;
-    }
-    double change = 0;
-    for (std::size_t s = 0; s < k; ++s) {
-      next[s] /= static_cast<double>(players.size());
-      change = std::max(change, std::fabs(next[s] - mix[s]));
-    }
-    mix = next;
-    if (change < 1e-9) return it;
+// The same as likelihoods relative to the row's largest, with that largest apart: what the
+// fit multiplies by the mix, without an exponential per step.
+struct Likelihoods {
+  Table relative;           // exp(loglik - top), 0 to 1
+  std::vector<double> top;  // per row, the largest log-likelihood
+};
+
+Likelihoods likelihoodsOf(const Table& loglik) {
+  Likelihoods l;
+  for (const std::vector<double>& row : loglik) {
+    const double top = *std::max_element(row.begin(), row.end());
+    std::vector<double> rel;
+    for (double v : row) rel.push_back(std::exp(v - top));
+    l.relative.push_back(std::move(rel));
+    l.top.push_back(top);
   }
-  return kMaxIterations;
+  return l;
 }
 
-double mixLogLikelihood(const Table& loglik, const std::vector<double>& mix) {
-  double total = 0;
-  for (const std::vector<double>& row : loglik) {
-    double top = -1e300;
-    for (std::size_t s = 0; s < mix.size(); ++s)
-      if (mix[s] > 0) top = std::max(top, row[s]);
+// One step of expectation-maximisation from `mix` to `next` for the players given (rows of the
+// table, repeats allowed); returns the log-likelihood at `mix`.
+double emStep(const Likelihoods& l, const std::vector<std::size_t>& players,
+              const std::vector<double>& mix, std::vector<double>& next) {
+  const std::size_t k = mix.size();
+  std::fill(next.begin(), next.end(), 0.0);
+  double loglik = 0;
+  for (std::size_t i : players) {
+    const std::vector<double>& rel = l.relative[i];
     double sum = 0;
-    for (std::size_t s = 0; s < mix.size(); ++s)
-      if (mix[s] > 0) sum += mix[s] * std::exp(row[s] - top);
-    total += top + std::log(sum);
+    for (std::size_t s = 0; s < k; ++s) sum += mix[s] * rel[s];
+    if (sum <= 0) return -1e300;
+    loglik += std::log(sum) + l.top[i];
+    for (std::size_t s = 0; s < k; ++s) next[s] += mix[s] * rel[s] / sum;
+  }
+  for (std::size_t s = 0; s < k; ++s) next[s] /= static_cast<double>(players.size());
+  return loglik;
+}
+
+// The maximum-likelihood mix for the players given, started from `mix`; returns the rounds
+// used. Each round takes two steps and then a longer one along the line they trace (squared
+// extrapolation), kept only when it does better: plain steps crawl along a direction the logs
+// hardly decide (two personas that win alike). It stops once a round adds almost nothing to
+// the log-likelihood.
+int fitMix(const Likelihoods& l, const std::vector<std::size_t>& players,
+           std::vector<double>& mix) {
+  const std::size_t k = mix.size();
+  std::vector<double> one(k), two(k), jump(k), landed(k);
+  constexpr int kMaxRounds = 5000;
+  constexpr double kFloor = 1e-10;  // a share the jump would zero stays able to come back
+  const double enough = 1e-9 * static_cast<double>(players.size());
+  double before = -1e300;
+  for (int round = 1; round <= kMaxRounds; ++round) {
+    const double start = emStep(l, players, mix, one);
+    if (start - before < enough) {
+      mix = one;
+      return round;
+    }
+    before = start;
+    emStep(l, players, one, two);
+    double rr = 0, vv = 0;
+    for (std::size_t s = 0; s < k; ++s) {
+      const double r = one[s] - mix[s], v = two[s] - 2 * one[s] + mix[s];
+      rr += r * r;
+      vv += v * v;
+    }
+    if (vv <= 0) {
+      mix = two;
+      continue;
+    }
+    const double alpha = std::min(-1.0, -std::sqrt(rr / vv));
+    double total = 0;
+    for (std::size_t s = 0; s < k; ++s) {
+      const double r = one[s] - mix[s], v = two[s] - 2 * one[s] + mix[s];
+      jump[s] = std::max(kFloor, mix[s] - 2 * alpha * r + alpha * alpha * v);
+      total += jump[s];
+    }
+    for (double& j : jump) j /= total;
+    const double there = emStep(l, players, jump, landed);
+    mix = there >= start ? landed : two;
+  }
+  return kMaxRounds;
+}
+
+double mixLogLikelihood(const Likelihoods& l, const std::vector<double>& mix) {
+  double total = 0;
+  for (std::size_t i = 0; i < l.relative.size(); ++i) {
+    double sum = 0;
+    for (std::size_t s = 0; s < mix.size(); ++s) sum += mix[s] * l.relative[i][s];
+    total += sum > 0 ? std::log(sum) + l.top[i] : -1e300;
   }
   return total;
 }
@@ -235,15 +284,16 @@ Expected<Calibration> calibrate(const std::vector<PlayerLog>& logs,
                      "no finished attempt in the logs lies on a level rated for every persona"};
   c.players = static_cast<int>(loglik.size());
 
+  const Likelihoods like = likelihoodsOf(loglik);
   std::vector<std::size_t> everyone(loglik.size());
   for (std::size_t i = 0; i < everyone.size(); ++i) everyone[i] = i;
   c.mix.assign(k, 1.0 / static_cast<double>(k));
-  c.iterations = fitMix(loglik, everyone, c.mix);
-  c.logLikelihood = mixLogLikelihood(loglik, c.mix);
+  c.rounds = fitMix(like, everyone, c.mix);
+  c.logLikelihood = mixLogLikelihood(like, c.mix);
   for (std::size_t s = 0; s < k; ++s) {
-    std::vector<double> alone(k, 0.0);
-    alone[s] = 1;
-    c.singleLogLikelihood.push_back(mixLogLikelihood(loglik, alone));
+    double alone = 0;
+    for (const std::vector<double>& row : loglik) alone += row[s];
+    c.singleLogLikelihood.push_back(alone);
   }
 
   // Intervals: the fit again on players drawn with replacement.
@@ -256,7 +306,7 @@ Expected<Calibration> calibrate(const std::vector<PlayerLog>& logs,
     // Started off the edges, so that a share the full fit put at zero can come back.
     std::vector<double> mix(k);
     for (std::size_t s = 0; s < k; ++s) mix[s] = 0.9 * c.mix[s] + 0.1 / static_cast<double>(k);
-    fitMix(loglik, sample, mix);
+    fitMix(like, sample, mix);
     for (std::size_t s = 0; s < k; ++s) draws[s].push_back(mix[s]);
   }
   for (std::size_t s = 0; s < k; ++s)
@@ -269,11 +319,9 @@ Expected<Calibration> calibrate(const std::vector<PlayerLog>& logs,
   std::map<int, double> expectedWins;
   for (std::size_t row = 0; row < loglik.size(); ++row) {
     std::vector<double> post(k);
-    double top = -1e300, sum = 0;
-    for (std::size_t s = 0; s < k; ++s)
-      if (c.mix[s] > 0) top = std::max(top, loglik[row][s]);
+    double sum = 0;
     for (std::size_t s = 0; s < k; ++s) {
-      post[s] = c.mix[s] > 0 ? c.mix[s] * std::exp(loglik[row][s] - top) : 0.0;
+      post[s] = c.mix[s] * like.relative[row][s];
       sum += post[s];
     }
     for (const auto& [index, l] : logs[playerOf[row]].levels) {
@@ -291,6 +339,17 @@ Expected<Calibration> calibrate(const std::vector<PlayerLog>& logs,
     if (f.fitted) c.attempts += f.attempts;
     c.levels.push_back(f);
   }
+
+  // Personas the played levels hardly tell apart: the logs cannot decide their split.
+  constexpr double kAlike = 0.05;
+  for (std::size_t a = 0; a < k; ++a)
+    for (std::size_t b = a + 1; b < k; ++b) {
+      double apart = 0;
+      for (const LevelFit& f : c.levels)
+        if (const Rated* x = f.fitted ? fittedLevel(f.index) : nullptr)
+          apart = std::max(apart, std::fabs(x->p[a] - x->p[b]));
+      if (apart < kAlike) c.alike.push_back({c.personas[a], c.personas[b]});
+    }
   return c;
 }
 
@@ -301,8 +360,8 @@ std::string calibrationText(const Calibration& c) {
     << " finished attempts on the fitted levels\n";
   std::snprintf(buf, sizeof buf,
                 "mix of personas that best predicts them (95 %% interval over players, "
-                "log-likelihood %.1f, %d iterations):\n",
-                c.logLikelihood, c.iterations);
+                "log-likelihood %.1f, %d rounds):\n",
+                c.logLikelihood, c.rounds);
   s << buf;
   for (std::size_t i = 0; i < c.personas.size(); ++i) {
     std::snprintf(buf, sizeof buf, "  %-8s %s %%  [%s, %s]\n", personaName(c.personas[i]),
@@ -354,6 +413,13 @@ std::string calibrationText(const Calibration& c) {
                   "predicted within the observed interval on %d of %d levels; mean error %.1f "
                   "points, largest %.1f (%s)\n",
                   inside, fitted, 100 * absError / fitted, 100 * worst, worstLevel.c_str());
+    s << buf;
+  }
+  for (const auto& [a, b] : c.alike) {
+    std::snprintf(buf, sizeof buf,
+                  "%s and %s win within 5 points of each other on every level played: the logs "
+                  "cannot decide their split, only their sum\n",
+                  personaName(a), personaName(b));
     s << buf;
   }
   for (const auto& [scene, attempts] : c.unrated) {

@@ -66,10 +66,11 @@ struct Calibration {
   double logLikelihood = 0;                            // of the fitted mix
   int players = 0;               // players with a finished attempt on a fitted level
   int attempts = 0;              // finished attempts on fitted levels
-  int iterations = 0;            // of the fit's expectation-maximisation
+  int rounds = 0;                // of the fit (see fitMix in calibrate.cpp)
   std::vector<LevelFit> levels;  // every level played, in list order
-  std::map<int, int> unrated;    // level scene -> finished attempts of a level the
-                                 // ratings do not hold
+  std::vector<std::pair<Persona, Persona>> alike;  // personas the levels played hardly tell apart
+  std::map<int, int> unrated;  // level scene -> finished attempts of a level the
+                               // ratings do not hold
 };
 
 // Fits the mix to the logs. An error when no finished attempt lies on a level rated for every
