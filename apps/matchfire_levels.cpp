@@ -168,8 +168,8 @@ std::optional<std::vector<mf::bots::Persona>> personasNamed(const std::string& l
   for (const std::string& name : splitCommas(list)) {
     std::optional<mf::bots::Persona> p = mf::bots::personaNamed(name);
     if (!p) {
-      std::cerr << "matchfire-levels: --personas: \"" << name
-                << "\" is not a persona (random, greedy, planner)\n";
+      std::cerr << "matchfire-levels: --personas: \"" << name << "\" is not a persona ("
+                << mf::bots::personaList() << ")\n";
       return std::nullopt;
     }
     out.push_back(*p);
@@ -413,8 +413,8 @@ int runGenerate(const GenerateArgs& a) {
   mf::bots::GenerateOptions opt;
   std::optional<mf::bots::Persona> persona = mf::bots::personaNamed(a.persona);
   if (!persona) {
-    std::cerr << "matchfire-levels: --persona: \"" << a.persona
-              << "\" is not a persona (random, greedy, planner)\n";
+    std::cerr << "matchfire-levels: --persona: \"" << a.persona << "\" is not a persona ("
+              << mf::bots::personaList() << ")\n";
     return cli::kExitUsage;
   }
   opt.persona = *persona;
@@ -489,7 +489,9 @@ int main(int argc, char** argv) {
               "number of the first game, to split a rating over machines (0)");
   cli::addInt(*rateCmd, "--seed", rate.seed, 1, 4294967295LL, "base seed of the games (1)");
   cli::addInt(*rateCmd, "--workers", rate.workers, 0, 1024, "threads; 0 = every core (0)");
-  rateCmd->add_option("--personas", rate.personas, "comma-separated: random,greedy,planner")
+  rateCmd
+      ->add_option("--personas", rate.personas,
+                   "comma-separated, weakest first: random,novice,casual,skilled,greedy,planner")
       ->type_name("LIST");
   rateCmd->add_option("--out", rate.out, "write the JSON lines here instead of stdout")
       ->type_name("FILE");

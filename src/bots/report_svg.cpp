@@ -14,16 +14,22 @@ namespace mf::bots {
 
 namespace {
 
-// The ladder's colours, weakest cold to strongest green; any other persona takes a grey.
 const char* personaColour(Persona p) {
-  static const std::pair<const char*, const char*> kColours[] = {
-      {"random", "#2f6db5"},  {"novice", "#8a5cc2"}, {"casual", "#c8324f"},
-      {"skilled", "#1598a0"}, {"greedy", "#d9731a"}, {"planner", "#3a9a48"},
-  };
-  const std::string name = personaName(p);
-  for (const auto& [n, c] : kColours)
-    if (name == n) return c;
-  return "#666666";
+  switch (p) {
+    case Persona::Random:
+      return "#2f6db5";
+    case Persona::Novice:
+      return "#8e5cc4";
+    case Persona::Casual:
+      return "#c2418a";
+    case Persona::Skilled:
+      return "#b59a1e";
+    case Persona::Greedy:
+      return "#d9731a";
+    case Persona::Planner:
+      return "#3a9a48";
+  }
+  return "#555555";
 }
 
 const char* kFlagFill = "#fcebe8";
