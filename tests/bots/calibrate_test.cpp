@@ -4,8 +4,11 @@
 // with the file, the line and the key.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
+#include <thread>
 
 #include "bots/calibrate.h"
 #include "engine/services/analytics.h"
@@ -36,59 +39,94 @@ LevelFile smallLevel(const char* name, std::uint32_t seed, int rows, int moves, 
   return l;
 }
 
+// Five levels that part the rungs (win rates over 100 games): random wins a third of the first
+// and next to none of the others; casual nearly all of the first, then three in five, two in
+// five, one in two and three in four; greedy nine in ten or more of each.
 std::vector<LevelFile> smallLevels() {
-  return {smallLevel("s1.json", 11, 4, 9, 8), smallLevel("s2.json", 12, 4, 8, 10),
-          smallLevel("s3.json", 14, 4, 8, 8)};
+  return {smallLevel("s1.json", 12, 4, 6, 10), smallLevel("s2.json", 14, 4, 5, 9),
+          smallLevel("s3.json", 11, 4, 6, 12), smallLevel("s4.json", 14, 4, 6, 12),
+          smallLevel("s5.json", 11, 4, 8, 14)};
 }
 
-// Players of the mix (counts per persona) play the levels in order and write their logs
-// through the game's analytics sink, one file per player; returns the files.
+// One player's games: per level, whether each attempt was won (three tries, then the player
+// gives up and plays no further level).
+std::vector<std::vector<bool>> playOnePlayer(const std::vector<LevelFile>& levels,
+                                             bots::Persona persona, int player) {
+  constexpr int kTries = 3;
+  std::vector<std::vector<bool>> out;
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    out.emplace_back();
+    bool won = false;
+    for (int a = 0; a < kTries && !won; ++a) {
+      won = bots::playGame(levels[i], persona,
+                           bots::gameSeed(97, static_cast<int>(i), player * kTries + a))
+                .won;
+      out.back().push_back(won);
+    }
+    if (!won) break;
+  }
+  return out;
+}
+
+// Players of the mix (counts per persona) play the levels in order, on every core, and their
+// logs are written through the game's analytics sink, one file per player; returns the files.
 std::vector<std::string> playPlayers(const std::vector<LevelFile>& levels,
                                      const std::vector<std::pair<bots::Persona, int>>& mix,
                                      const std::filesystem::path& dir) {
-  constexpr int kTries = 3;
+  std::vector<bots::Persona> personas;
+  for (const auto& [persona, count] : mix) personas.insert(personas.end(), count, persona);
+  std::vector<std::vector<std::vector<bool>>> games(personas.size());
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t p; (p = next++) < personas.size();)
+      games[p] = playOnePlayer(levels, personas[p], static_cast<int>(p));
+  };
+  std::vector<std::thread> pool;
+  try {
+    for (unsigned w = 0; w < std::max(1u, std::thread::hardware_concurrency()); ++w)
+      pool.emplace_back(work);
+  } catch (const std::system_error&) {
+    // No threads (WebAssembly under node): this one plays the rest.
+  }
+  work();
+  for (std::thread& t : pool) t.join();
+
   std::vector<std::string> files;
-  int player = 0;
-  for (const auto& [persona, count] : mix)
-    for (int k = 0; k < count; ++k, ++player) {
-      const std::filesystem::path file = dir / ("player" + std::to_string(player) + ".jsonl");
-      files.push_back(file.string());
-      auto log = eng::JsonLinesAnalytics::open(file, {});
-      int shown = 1;  // the level number the game shows
-      for (std::size_t i = 0; i < levels.size(); ++i) {
-        const eng::AnalyticsParams id{{"original_level_id", static_cast<int>(i) + 2}};
-        // Now and then a player leaves a level before its end, and other events come in.
-        if (player % 7 == 3) log->levelStarted(shown, id);
-        if (player % 5 == 1) log->custom("banner_load_called", shown, {});
-        bool won = false;
-        for (int a = 0; a < kTries && !won; ++a) {
-          log->levelStarted(shown, id);
-          const bots::GameResult g = bots::playGame(
-              levels[i], persona, bots::gameSeed(97, static_cast<int>(i), player * kTries + a));
-          won = g.won;
-          if (won)
-            log->levelCompleted(shown, id);
-          else
-            log->levelFailed(shown, id);
-        }
-        if (!won) break;  // gives up
-        ++shown;
+  for (std::size_t player = 0; player < personas.size(); ++player) {
+    const std::filesystem::path file = dir / ("player" + std::to_string(player) + ".jsonl");
+    files.push_back(file.string());
+    auto log = eng::JsonLinesAnalytics::open(file, {});
+    int shown = 1;  // the level number the game shows
+    for (std::size_t i = 0; i < games[player].size(); ++i) {
+      const eng::AnalyticsParams id{{"original_level_id", static_cast<int>(i) + 2}};
+      // Now and then a player leaves a level before its end, and other events come in.
+      if (player % 7 == 3) log->levelStarted(shown, id);
+      if (player % 5 == 1) log->custom("banner_load_called", shown, {});
+      for (bool won : games[player][i]) {
+        log->levelStarted(shown, id);
+        if (won)
+          log->levelCompleted(shown, id);
+        else
+          log->levelFailed(shown, id);
       }
+      ++shown;
     }
+  }
   return files;
 }
 
 TEST(Calibrate, RecoversAKnownMixOfPersonasFromTheirLogs) {
   const std::vector<LevelFile> levels = smallLevels();
-  const std::vector<bots::Persona> ladder = {bots::Persona::Random, bots::Persona::Greedy};
+  const std::vector<bots::Persona> ladder = {bots::Persona::Random, bots::Persona::Casual,
+                                             bots::Persona::Greedy};
   bots::RateOptions opt;
   opt.personas = ladder;
-  opt.games = 100;
+  opt.games = 200;
   const std::vector<bots::Rating> ratings = bots::rateLevels(levels, opt);
 
   const eng::test::TempDir scratch;
-  const std::vector<std::pair<bots::Persona, int>> mix = {{bots::Persona::Random, 90},
-                                                          {bots::Persona::Greedy, 60}};
+  const std::vector<std::pair<bots::Persona, int>> mix = {
+      {bots::Persona::Random, 80}, {bots::Persona::Casual, 120}, {bots::Persona::Greedy, 100}};
   const std::vector<std::string> files = playPlayers(levels, mix, scratch.path());
   std::vector<bots::PlayerLog> logs;
   for (const std::string& f : files) {
@@ -102,19 +140,21 @@ TEST(Calibrate, RecoversAKnownMixOfPersonasFromTheirLogs) {
   ASSERT_TRUE(c.ok()) << c.error().toString();
   const std::string text = bots::calibrationText(c.value());
   ASSERT_EQ(c.value().personas, ladder);
-  EXPECT_EQ(c.value().players, 150) << text;
-  // Each share within 8 points of the true one, inside its interval.
+  EXPECT_EQ(c.value().players, 300) << text;
+  // Each share within 10 points of the true one, inside its interval. (Over 16 seeds of the
+  // players' games and the ratings the largest miss was 7 points: the ratings' own noise,
+  // which the interval over players does not hold, is most of it.)
   for (std::size_t s = 0; s < ladder.size(); ++s) {
-    const double truth = mix[s].second / 150.0;
-    EXPECT_NEAR(c.value().mix[s], truth, 0.08) << bots::personaName(ladder[s]) << "\n" << text;
+    const double truth = mix[s].second / 300.0;
+    EXPECT_NEAR(c.value().mix[s], truth, 0.10) << bots::personaName(ladder[s]) << "\n" << text;
     EXPECT_LE(c.value().mixInterval[s].first, truth) << text;
     EXPECT_GE(c.value().mixInterval[s].second, truth) << text;
   }
-  // Every level predicted within a few points of what the players showed.
+  // Every level predicted within 8 points of what the players showed.
   ASSERT_EQ(c.value().levels.size(), levels.size());
   for (const bots::LevelFit& f : c.value().levels) {
     EXPECT_TRUE(f.fitted);
-    EXPECT_NEAR(f.predicted, f.observed, 0.06) << f.level << "\n" << text;
+    EXPECT_NEAR(f.predicted, f.observed, 0.08) << f.level << "\n" << text;
     EXPECT_GE(f.started, f.attempts);
   }
 }
