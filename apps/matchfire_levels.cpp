@@ -291,11 +291,16 @@ int runRate(const RateArgs& a) {
 
 struct PlotArgs {
   std::vector<std::string> ratings;
-  std::string report;
+  std::optional<std::string> report;
   std::optional<std::string> targets;
+  bool curve = false;
 };
 
 int runPlot(const PlotArgs& a) {
+  if (!a.report && !a.curve) {
+    std::cerr << "matchfire-levels: plot: give --report FILE.svg, --curve or both\n";
+    return cli::kExitUsage;
+  }
   mf::Expected<std::vector<mf::bots::Rating>> ratings = mf::bots::readRatings(a.ratings);
   if (!ratings) {
     std::cerr << ratings.error().toString() << "\n";
@@ -310,9 +315,10 @@ int runPlot(const PlotArgs& a) {
     }
     targets = t.value();
   }
-  if (!writeText(a.report, mf::bots::reportSvg(ratings.value(), targets ? &*targets : nullptr)))
-    return 2;
-  printSummary(ratings.value(), targets ? &*targets : nullptr);
+  const mf::bots::Targets* t = targets ? &*targets : nullptr;
+  if (a.report && !writeText(*a.report, mf::bots::reportSvg(ratings.value(), t))) return 2;
+  if (a.curve) std::cout << mf::bots::curveTable(ratings.value(), t);
+  printSummary(ratings.value(), t);
   return 0;
 }
 
@@ -509,9 +515,10 @@ int main(int argc, char** argv) {
       ->required()
       ->check(CLI::ExistingFile)
       ->type_name("RATINGS.jsonl");
-  plotCmd->add_option("--report", plot.report, "the picture to write")
-      ->required()
-      ->type_name("FILE.svg");
+  plotCmd->add_option("--report", plot.report, "the picture to write")->type_name("FILE.svg");
+  plotCmd->add_flag("--curve", plot.curve,
+                    "print the curve on stdout: per level its target and every persona's win "
+                    "rate in per cent");
   cli::addFile(*plotCmd, "--targets", plot.targets, "target win rates to draw beside them");
 
   CalibrateArgs cal;

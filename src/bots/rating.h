@@ -97,5 +97,8 @@ Expected<Targets> loadTargets(const std::string& file);
 // The report picture as SVG: win rate per level and persona with 95 % intervals (and the
 // targets, when given), and the moves left on wins per level.
 std::string reportSvg(const std::vector<Rating>& ratings, const Targets* targets);
+// The same curve as a text table: per level (position in the list) its target and every
+// persona's win rate in per cent, the ladder's order across.
+std::string curveTable(const std::vector<Rating>& ratings, const Targets* targets);
 
 }  // namespace mf::bots

@@ -180,18 +180,21 @@ std::string reportSvg(const std::vector<Rating>& ratings, const Targets* targets
       svg.line(x, rateY(t->second), x + slot - 2, rateY(t->second), "#777777", 1.5);
     }
   for (Persona p : personas) {
+    // The persona the targets are written for stands out from the rest of the ladder.
+    const bool aimed = targets && targets->persona == p;
     std::string path;
     for (const Rating& r : ratings) {
       if (r.persona != p) continue;
       const double x = levelX(indexOf(r.level)) + personaDx(p);
       const auto [lo, hi] = r.interval();
       path += (path.empty() ? "M" : " L") + num(x) + " " + num(rateY(r.winRate()));
-      svg.line(x, rateY(lo), x, rateY(hi), personaColour(p), 2);
-      s << "<circle cx=\"" << num(x) << "\" cy=\"" << num(rateY(r.winRate()))
-        << "\" r=\"2.6\" fill=\"" << personaColour(p) << "\"/>\n";
+      svg.line(x, rateY(lo), x, rateY(hi), personaColour(p), aimed ? 2.5 : 2);
+      s << "<circle cx=\"" << num(x) << "\" cy=\"" << num(rateY(r.winRate())) << "\" r=\""
+        << (aimed ? "3.6" : "2.6") << "\" fill=\"" << personaColour(p) << "\"/>\n";
     }
     s << "<path d=\"" << path << "\" fill=\"none\" stroke=\"" << personaColour(p)
-      << "\" stroke-opacity=\"0.4\"/>\n";
+      << "\" stroke-opacity=\"" << (aimed ? "0.8" : "0.4") << "\" stroke-width=\""
+      << (aimed ? "1.5" : "1") << "\"/>\n";
   }
   svg.frame(wins);
 
@@ -300,6 +303,49 @@ std::string reportSvg(const std::vector<Rating>& ratings, const Targets* targets
         left, ty,
         "and " + std::to_string(lines.size() - kListed) + " more (rate and plot print every one)");
   s << "</svg>\n";
+  return s.str();
+}
+
+std::string curveTable(const std::vector<Rating>& ratings, const Targets* targets) {
+  std::vector<Persona> personas;
+  std::vector<std::pair<int, std::string>> levels;  // index, file
+  for (const Rating& r : ratings) {
+    if (std::find(personas.begin(), personas.end(), r.persona) == personas.end())
+      personas.push_back(r.persona);
+    if (std::none_of(levels.begin(), levels.end(),
+                     [&](const auto& l) { return l.second == r.level; }))
+      levels.push_back({r.index, r.level});
+  }
+  std::sort(personas.begin(), personas.end());
+  std::ostringstream s;
+  char buf[64];
+  s << "level target";
+  for (Persona p : personas) {
+    std::snprintf(buf, sizeof buf, " %7s", personaName(p));
+    s << buf;
+  }
+  s << "\n";
+  for (const auto& [index, level] : levels) {
+    std::snprintf(buf, sizeof buf, "%5d", index + 1);
+    s << buf;
+    auto t =
+        targets ? targets->byLevel.find(level) : std::map<std::string, double>::const_iterator{};
+    if (targets && t != targets->byLevel.end())
+      std::snprintf(buf, sizeof buf, " %6.0f", 100 * t->second);
+    else
+      std::snprintf(buf, sizeof buf, " %6s", "-");
+    s << buf;
+    for (Persona p : personas) {
+      auto r = std::find_if(ratings.begin(), ratings.end(),
+                            [&](const Rating& x) { return x.level == level && x.persona == p; });
+      if (r == ratings.end())
+        std::snprintf(buf, sizeof buf, " %7s", "-");
+      else
+        std::snprintf(buf, sizeof buf, " %7.0f", 100 * r->winRate());
+      s << buf;
+    }
+    s << "\n";
+  }
   return s.str();
 }
 

@@ -206,6 +206,10 @@ TEST(LevelRules, LinesNameLevelRuleAndNumbersAndThePictureMarksThem) {
   const std::string svg = bots::reportSvg(ratings.value(), &targets);
   EXPECT_NE(svg.find("008.json: planner-fair: planner wins 94.0 %"), std::string::npos);
   EXPECT_NE(svg.find("2 broken rules, 2 of 5 levels flagged"), std::string::npos);
+  const std::string curve = bots::curveTable(ratings.value(), &targets);
+  EXPECT_EQ(curve.substr(0, curve.find('\n', curve.find('\n') + 1) + 1),
+            "level target  random  casual  greedy planner\n"
+            "    1     97      77      97      97      98\n");
 
   // Without targets the rules on them are not checked, and say so.
   const std::vector<std::string> bare = bots::ruleLines(bots::checkRules(ratings.value(), nullptr));
