@@ -143,18 +143,17 @@ TEST(LevelsTool, CalibrateFitsTheLogsGivenAndNamesABadLine) {
            R"("selfBurnFrames":0,"frames":0})"
            "\n";
   };
-  std::ofstream(dir / "ratings.jsonl") << record("001.json", 0, "random", 30)
-                                       << record("001.json", 0, "greedy", 95)
-                                       << record("002.json", 1, "random", 20)
-                                       << record("002.json", 1, "greedy", 90);
+  std::ofstream(dir / "ratings.jsonl")
+      << record("001.json", 0, "random", 30) << record("001.json", 0, "greedy", 95)
+      << record("002.json", 1, "random", 20) << record("002.json", 1, "greedy", 90);
   auto event = [](const char* name, int scene) {
     return std::string(R"({"event":")") + name + R"(","level":1,"params":{"original_level_id":)" +
            std::to_string(scene) + "}}\n";
   };
   std::ofstream(dir / "a.jsonl") << event("started", 2) << event("completed", 2)
                                  << event("started", 3) << event("completed", 3);
-  std::ofstream(dir / "b.jsonl") << event("started", 2) << event("failed", 2)
-                                 << event("started", 2) << event("failed", 2);
+  std::ofstream(dir / "b.jsonl") << event("started", 2) << event("failed", 2) << event("started", 2)
+                                 << event("failed", 2);
   std::ofstream(dir / "c.jsonl") << event("started", 2) << event("completed", 2)
                                  << event("started", 3) << event("failed", 3);
   const std::string ratings = " --ratings " + (dir / "ratings.jsonl").string();
