@@ -241,15 +241,18 @@ std::vector<std::string> ruleLines(const RuleReport& report, const LevelRules& r
   for (const RuleBreak& b : report.broken)
     if (!b.level.empty() && std::find(levels.begin(), levels.end(), b.level) == levels.end())
       levels.push_back(b.level);
-  out.push_back("rules: " +
-                (report.broken.empty() ? std::string("every rule held")
-                                       : std::to_string(report.broken.size()) + " broken (" +
-                                             std::to_string(levels.size()) + " level" +
-                                             (levels.size() == 1 ? "" : "s") + " flagged)") +
-                " on " + std::to_string(report.levels) + " levels, " +
-                std::to_string(report.curveLevels) + " of them from level " +
-                std::to_string(rules.firstIndex + 1) + " on" +
-                (report.unchecked.empty() ? "" : "; some rules not checked"));
+  std::string closing =
+      report.broken.empty()
+          ? std::string(report.unchecked.empty() ? "every rule held" : "no rule broken")
+          : std::to_string(report.broken.size()) + " broken (" + std::to_string(levels.size()) +
+                " level" + (levels.size() == 1 ? "" : "s") + " flagged)";
+  closing += " on " + std::to_string(report.levels) + " levels, " +
+             std::to_string(report.curveLevels) + " of them from level " +
+             std::to_string(rules.firstIndex + 1) + " on";
+  if (!report.unchecked.empty())
+    closing += "; " + std::to_string(report.unchecked.size()) + " rule" +
+               (report.unchecked.size() == 1 ? "" : "s") + " not checked";
+  out.push_back("rules: " + closing);
   return out;
 }
 
