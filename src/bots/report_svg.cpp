@@ -286,10 +286,13 @@ std::string reportSvg(const std::vector<Rating>& ratings, const Targets* targets
   for (const std::string& level : levels)
     if (flagged(level)) ++flaggedLevels;
   svg.text(left, listY,
-           rules.broken.empty() ? "Every rule held on " + std::to_string(levels.size()) + " levels"
-                                : std::to_string(rules.broken.size()) + " broken rules, " +
-                                      std::to_string(flaggedLevels) + " of " +
-                                      std::to_string(levels.size()) + " levels flagged",
+           rules.broken.empty()
+               ? (rules.unchecked.empty() ? "Every rule held on " : "No rule broken on ") +
+                     std::to_string(levels.size()) + " levels" +
+                     (rules.unchecked.empty() ? "" : " (the rules below not checked)")
+               : std::to_string(rules.broken.size()) + " broken rules, " +
+                     std::to_string(flaggedLevels) + " of " + std::to_string(levels.size()) +
+                     " levels flagged",
            " font-size=\"15\" font-weight=\"bold\"");
   std::vector<std::string> lines;
   for (const RuleBreak& b : rules.broken) lines.push_back(ruleLine(b));
