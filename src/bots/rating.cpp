@@ -131,6 +131,12 @@ Expected<Rating> ratingFromJson(const Json& j, const std::string& where) {
   };
   if (!j.contains("level") || !j["level"].is_string()) return bad("level", "a file name is needed");
   r.level = j["level"].get<std::string>();
+  // The spells' lengths: older records do not keep them.
+  r.selfBurnSpellsKept = j.contains("selfBurnSeconds");
+  if (r.selfBurnSpellsKept && (!counts("selfBurnSeconds", r.selfBurnSeconds) ||
+                               r.selfBurnSeconds.size() > kSelfBurnSecondsCap + 1))
+    return bad("selfBurnSeconds", "a list of at most " + std::to_string(kSelfBurnSecondsCap + 1) +
+                                      " counts is needed");
   if (!j.contains("persona") || !j["persona"].is_string() ||
       !personaNamed(j["persona"].get<std::string>()))
     return bad("persona", "one of " + personaList() + " is needed");
@@ -151,12 +157,6 @@ Expected<Rating> ratingFromJson(const Json& j, const std::string& where) {
   if (!counts("movesLeftOnWins", r.movesLeftOnWins))
     return bad("movesLeftOnWins", "a list of counts is needed");
   if (!counts("movesUsed", r.movesUsedAll)) return bad("movesUsed", "a list of counts is needed");
-  // Older records do not say how long each spell of burning by itself lasted.
-  r.selfBurnSpellsKept = j.contains("selfBurnSeconds");
-  if (r.selfBurnSpellsKept && (!counts("selfBurnSeconds", r.selfBurnSeconds) ||
-                               r.selfBurnSeconds.size() > kSelfBurnSecondsCap + 1))
-    return bad("selfBurnSeconds", "a list of at most " + std::to_string(kSelfBurnSecondsCap + 1) +
-                                      " counts is needed");
   if (!j.contains("lossProgressSum") || !j["lossProgressSum"].is_number())
     return bad("lossProgressSum", "a number is needed");
   r.lossProgressSum = j["lossProgressSum"].get<double>();

@@ -17,12 +17,6 @@
 
 namespace mf::bots {
 
-// The 95 % Wilson interval of a rate of k in n (0 to 1 when n is 0).
-std::pair<double, double> wilsonInterval(long k, long n);
-
-// Spells of burning by itself of this many seconds and longer share the last count.
-constexpr int kSelfBurnSecondsCap = 120;
-
 // The rating of one level for one persona over a run of games.
 struct Rating {
   std::string level;  // file name, "004.json"
@@ -36,16 +30,16 @@ struct Rating {
   int moves = 0;          // moves the level allows
   std::vector<int> movesLeftOnWins;  // count of wins per moves left, index 0 .. moves
   std::vector<int> movesUsedAll;     // count of games per moves used (losses at moves + 1)
-  double lossProgressSum = 0;        // goal progress summed over losses
-  long shuffles = 0;
-  int gamesWithSelfBurn = 0;
-  long selfBurns = 0;
-  long selfBurnFrames = 0;
   // Spells of the board burning by itself after a tap, by length: count per whole second
   // rounded up, the last entry for kSelfBurnSecondsCap seconds and longer. A record written
   // before the spells were kept has none (selfBurnSpellsKept false).
   std::vector<int> selfBurnSeconds;
   bool selfBurnSpellsKept = true;
+  double lossProgressSum = 0;  // goal progress summed over losses
+  long shuffles = 0;
+  int gamesWithSelfBurn = 0;
+  long selfBurns = 0;
+  long selfBurnFrames = 0;
   long frames = 0;
 
   double winRate() const { return games > 0 ? static_cast<double>(wins) / games : 0; }
@@ -56,6 +50,12 @@ struct Rating {
   // Adds another run of the same level and persona.
   void merge(const Rating& other);
 };
+
+// Spells of burning by itself of this many seconds and longer share the last count.
+constexpr int kSelfBurnSecondsCap = 120;
+
+// The 95 % Wilson interval of a rate of k in n (0 to 1 when n is 0).
+std::pair<double, double> wilsonInterval(long k, long n);
 
 nlohmann::json toJson(const Rating& r);
 Expected<Rating> ratingFromJson(const nlohmann::json& j, const std::string& where);
