@@ -30,12 +30,7 @@ struct Rating {
   int moves = 0;          // moves the level allows
   std::vector<int> movesLeftOnWins;  // count of wins per moves left, index 0 .. moves
   std::vector<int> movesUsedAll;     // count of games per moves used (losses at moves + 1)
-  // Spells of the board burning by itself after a tap, by length: count per whole second
-  // rounded up, the last entry for kSelfBurnSecondsCap seconds and longer. A record written
-  // before the spells were kept has none (selfBurnSpellsKept false).
-  std::vector<int> selfBurnSeconds;
-  bool selfBurnSpellsKept = true;
-  double lossProgressSum = 0;  // goal progress summed over losses
+  double lossProgressSum = 0;        // goal progress summed over losses
   long shuffles = 0;
   int gamesWithSelfBurn = 0;
   long selfBurns = 0;
@@ -49,6 +44,12 @@ struct Rating {
   int bestMovesUsed() const;
   // Adds another run of the same level and persona.
   void merge(const Rating& other);
+
+  // Spells of the board burning by itself after a tap, by length: count per whole second
+  // rounded up, the last entry for kSelfBurnSecondsCap seconds and longer. A record written
+  // before the spells were kept has none (selfBurnSpellsKept false).
+  std::vector<int> selfBurnSeconds;
+  bool selfBurnSpellsKept = true;
 };
 
 // Spells of burning by itself of this many seconds and longer share the last count.
