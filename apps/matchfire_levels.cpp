@@ -203,19 +203,18 @@ void printSummary(const std::vector<mf::bots::Rating>& ratings, const mf::bots::
     const auto [lo, hi] = r.interval();
     std::fprintf(stderr, "%-10s %-8s win %5.1f %% [%5.1f, %5.1f]", r.level.c_str(),
                  mf::bots::personaName(r.persona), 100 * r.winRate(), 100 * lo, 100 * hi);
+    std::fprintf(stderr, "  moves %d: on wins median %d, best 5 %% %d", r.moves,
+                 mf::bots::medianMovesUsedOnWins(r), r.bestMovesUsed());
+    if (std::optional<int> p95 = mf::bots::selfBurnSecondsAt({&r}, 0.95))
+      std::fprintf(stderr, ", self-burn 95 %% within %d s", *p95);
     if (targets && targets->persona == r.persona) {
       auto t = targets->byLevel.find(r.level);
       if (t != targets->byLevel.end())
         std::fprintf(stderr, "  target %5.1f %% (%+5.1f)", 100 * t->second,
                      100 * (r.winRate() - t->second));
     }
-    std::fprintf(stderr, "  moves %d: on wins median %d, best 5 %% %d", r.moves,
-                 mf::bots::medianMovesUsedOnWins(r), r.bestMovesUsed());
-    std::fprintf(stderr, "  self-burn in %d games (long in %d", r.gamesWithSelfBurn,
-                 r.longSelfBurns);
-    if (std::optional<int> p95 = mf::bots::selfBurnSecondsAt({&r}, 0.95))
-      std::fprintf(stderr, ", 95 %% within %d s", *p95);
-    std::fprintf(stderr, "), shuffles %ld\n", r.shuffles);
+    std::fprintf(stderr, "  self-burn in %d games (long in %d), shuffles %ld\n",
+                 r.gamesWithSelfBurn, r.longSelfBurns, r.shuffles);
   }
   for (const std::string& line : mf::bots::ruleLines(mf::bots::checkRules(ratings, targets)))
     std::fprintf(stderr, "%s\n", line.c_str());
@@ -521,25 +520,6 @@ int main(int argc, char** argv) {
                     "rate in per cent");
   cli::addFile(*plotCmd, "--targets", plot.targets, "target win rates to draw beside them");
 
-  CalibrateArgs cal;
-  CLI::App* calCmd = app.add_subcommand(
-      "calibrate",
-      "fit the mix of personas that best predicts the pass rates in players' analytics logs "
-      "(one JSON-lines file per player, as the game writes it), given the ladder's ratings; "
-      "only reads the files given");
-  calCmd->add_option("logs", cal.logs, "analytics logs, or folders of .jsonl logs")
-      ->required()
-      ->type_name("LOG.jsonl");
-  calCmd->add_option("--ratings", cal.ratings, "ratings of the ladder on the same level list")
-      ->required()
-      ->check(CLI::ExistingFile)
-      ->type_name("RATINGS.jsonl");
-  calCmd->add_option("--personas", cal.personas, "the personas of the mix (every one rated)")
-      ->type_name("LIST");
-  cli::addInt(*calCmd, "--bootstrap", cal.bootstrap, 0, 100000,
-              "resamples of the players for the intervals (200)");
-  cli::addInt(*calCmd, "--seed", cal.seed, 1, 4294967295LL, "seed of the resampling (1)");
-
   GenerateArgs gen;
   CLI::App* genCmd = app.add_subcommand(
       "generate",
@@ -567,6 +547,25 @@ int main(int argc, char** argv) {
   cli::addInt(*genCmd, "--seed", gen.seed, 1, 4294967295LL, "seed of boards and games (1)");
   cli::addInt(*genCmd, "--workers", gen.workers, 0, 1024, "threads; 0 = every core (0)");
 
+  CalibrateArgs cal;
+  CLI::App* calCmd = app.add_subcommand(
+      "calibrate",
+      "fit the mix of personas that best predicts the pass rates in players' analytics logs "
+      "(one JSON-lines file per player, as the game writes it), given the ladder's ratings; "
+      "only reads the files given");
+  calCmd->add_option("logs", cal.logs, "analytics logs, or folders of .jsonl logs")
+      ->required()
+      ->type_name("LOG.jsonl");
+  calCmd->add_option("--ratings", cal.ratings, "ratings of the ladder on the same level list")
+      ->required()
+      ->check(CLI::ExistingFile)
+      ->type_name("RATINGS.jsonl");
+  calCmd->add_option("--personas", cal.personas, "the personas of the mix (every one rated)")
+      ->type_name("LIST");
+  cli::addInt(*calCmd, "--bootstrap", cal.bootstrap, 0, 100000,
+              "resamples of the players for the intervals (200)");
+  cli::addInt(*calCmd, "--seed", cal.seed, 1, 4294967295LL, "seed of the resampling (1)");
+
   app.require_subcommand(0, 1);
   if (std::optional<int> rc = cli::parse(app, argc, argv, std::cout, std::cerr)) return *rc;
 
@@ -576,9 +575,9 @@ int main(int argc, char** argv) {
                 << "\", not before\n";
       return cli::kExitUsage;
     }
+  if (calCmd->parsed()) return runCalibrate(cal);
   if (rateCmd->parsed()) return runRate(rate);
   if (plotCmd->parsed()) return runPlot(plot);
-  if (calCmd->parsed()) return runCalibrate(cal);
   if (genCmd->parsed()) return runGenerate(gen);
   const std::string& named = check->parsed() ? checkedBuild : build;
   return checkBuild(named.empty() ? defaultBuildList() : std::filesystem::path(named));

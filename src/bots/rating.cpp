@@ -243,9 +243,9 @@ std::vector<Rating> rateLevels(const std::vector<LevelFile>& levels, const RateO
     r.firstGame = opt.firstGame;
     const LevelFile& lf = levels[level];
     r.moves = lf.missions[static_cast<std::size_t>(lf.levelNumber)].moveCount;
+    r.selfBurnSeconds.assign(kSelfBurnSecondsCap + 1, 0);
     r.movesLeftOnWins.assign(static_cast<std::size_t>(std::max(0, r.moves)) + 1, 0);
     r.movesUsedAll.assign(static_cast<std::size_t>(std::max(0, r.moves)) + 2, 0);
-    r.selfBurnSeconds.assign(kSelfBurnSecondsCap + 1, 0);
     for (long k = 0; k < perRating; ++k) {
       const GameResult& g = results[static_cast<std::size_t>(rating * perRating + k)];
       ++r.games;

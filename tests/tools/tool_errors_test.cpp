@@ -97,37 +97,6 @@ TEST(LevelsTool, RefusedCommandLinesAreOneLineAndExitTwo) {
   EXPECT_NE(help.out.find("check"), std::string::npos);
 }
 
-// A goal whose colour no new match can take is refused, in the default run and in `check`;
-// the shipped build passes both ways.
-TEST(LevelsTool, RefusesAGoalColourOutsideTheLevelsColours) {
-  const fs::path dir =
-      fs::path(testing::TempDir()) / ("matchfire_levels_goal_colour_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  std::string cells;
-  for (int i = 0; i < 16; ++i)
-    cells += std::string(i ? "," : "") + "[" + std::to_string(i % 5) + ",0]";
-  std::ofstream(dir / "build.json") << R"({"levels": ["a.json"]})";
-  std::ofstream(dir / "a.json") << R"({"rows": 2, "cells": [)" << cells
-                                << R"(], "missions": [{"moveCount": 9, "colorCount": 3,
-                                   "matchGoals": [{"colorNumber": 4, "goal": 3}]}]})";
-  std::ofstream(dir / "table.json")
-      << R"({"levelDatas": [{"level": 1, "moveCount": 9, "colorCount": 3,
-             "matchTargets": [{"colorNumber": 4, "goal": 3}]}]})";
-  for (const std::string& args :
-       {(dir / "build.json").string(), "check " + (dir / "build.json").string()}) {
-    const ToolRun r = runTool(MATCHFIRE_LEVELS_BINARY, args);
-    EXPECT_EQ(r.exit, 2) << args;
-    EXPECT_NE(r.out.find("a.json: missions[0].matchGoals[0].colorNumber: colour 4 is not among "
-                         "the level's 3 colours (0 to 2)"),
-              std::string::npos)
-        << r.out;
-  }
-  const std::string shipped = std::string(MATCHFIRE_SOURCE_DIR) + "/levels/build.json";
-  EXPECT_EQ(runTool(MATCHFIRE_LEVELS_BINARY, shipped).exit, 0);
-  EXPECT_EQ(runTool(MATCHFIRE_LEVELS_BINARY, "check " + shipped).exit, 0);
-  EXPECT_EQ(runTool(MATCHFIRE_LEVELS_BINARY, "").exit, 0);
-}
-
 // `calibrate` reads the logs and ratings it is given: a fit on three players' logs, and a bad
 // line refused with its file and line on one line of stderr.
 TEST(LevelsTool, CalibrateFitsTheLogsGivenAndNamesABadLine) {
@@ -174,6 +143,37 @@ TEST(LevelsTool, CalibrateFitsTheLogsGivenAndNamesABadLine) {
   EXPECT_EQ(bad.exit, 2);
   EXPECT_EQ(bad.err, (dir / "bad.jsonl").string() +
                          ":2: params: an object with original_level_id is needed\n");
+}
+
+// A goal whose colour no new match can take is refused, in the default run and in `check`;
+// the shipped build passes both ways.
+TEST(LevelsTool, RefusesAGoalColourOutsideTheLevelsColours) {
+  const fs::path dir =
+      fs::path(testing::TempDir()) / ("matchfire_levels_goal_colour_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::string cells;
+  for (int i = 0; i < 16; ++i)
+    cells += std::string(i ? "," : "") + "[" + std::to_string(i % 5) + ",0]";
+  std::ofstream(dir / "build.json") << R"({"levels": ["a.json"]})";
+  std::ofstream(dir / "a.json") << R"({"rows": 2, "cells": [)" << cells
+                                << R"(], "missions": [{"moveCount": 9, "colorCount": 3,
+                                   "matchGoals": [{"colorNumber": 4, "goal": 3}]}]})";
+  std::ofstream(dir / "table.json")
+      << R"({"levelDatas": [{"level": 1, "moveCount": 9, "colorCount": 3,
+             "matchTargets": [{"colorNumber": 4, "goal": 3}]}]})";
+  for (const std::string& args :
+       {(dir / "build.json").string(), "check " + (dir / "build.json").string()}) {
+    const ToolRun r = runTool(MATCHFIRE_LEVELS_BINARY, args);
+    EXPECT_EQ(r.exit, 2) << args;
+    EXPECT_NE(r.out.find("a.json: missions[0].matchGoals[0].colorNumber: colour 4 is not among "
+                         "the level's 3 colours (0 to 2)"),
+              std::string::npos)
+        << r.out;
+  }
+  const std::string shipped = std::string(MATCHFIRE_SOURCE_DIR) + "/levels/build.json";
+  EXPECT_EQ(runTool(MATCHFIRE_LEVELS_BINARY, shipped).exit, 0);
+  EXPECT_EQ(runTool(MATCHFIRE_LEVELS_BINARY, "check " + shipped).exit, 0);
+  EXPECT_EQ(runTool(MATCHFIRE_LEVELS_BINARY, "").exit, 0);
 }
 
 }  // namespace
