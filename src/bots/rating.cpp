@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <system_error>
 #include <thread>
@@ -133,10 +134,20 @@ Expected<Rating> ratingFromJson(const Json& j, const std::string& where) {
   r.level = j["level"].get<std::string>();
   // The spells' lengths: older records do not keep them.
   r.selfBurnSpellsKept = j.contains("selfBurnSeconds");
-  if (r.selfBurnSpellsKept && (!counts("selfBurnSeconds", r.selfBurnSeconds) ||
-                               r.selfBurnSeconds.size() > kSelfBurnSecondsCap + 1))
-    return bad("selfBurnSeconds", "a list of at most " + std::to_string(kSelfBurnSecondsCap + 1) +
-                                      " counts is needed");
+  if (r.selfBurnSpellsKept) {
+    const Json& spells = j["selfBurnSeconds"];
+    const std::string need = "a list of at most " + std::to_string(kSelfBurnSecondsCap + 1) +
+                             " counts from 0 to " +
+                             std::to_string(std::numeric_limits<int>::max()) + " is needed";
+    if (!spells.is_array() || spells.size() > kSelfBurnSecondsCap + 1)
+      return bad("selfBurnSeconds", need);
+    for (const Json& v : spells) {
+      if (!v.is_number_integer() || v.get<std::int64_t>() < 0 ||
+          v.get<std::int64_t>() > std::numeric_limits<int>::max())
+        return bad("selfBurnSeconds", need);
+      r.selfBurnSeconds.push_back(v.get<int>());
+    }
+  }
   if (!j.contains("persona") || !j["persona"].is_string() ||
       !personaNamed(j["persona"].get<std::string>()))
     return bad("persona", "one of " + personaList() + " is needed");

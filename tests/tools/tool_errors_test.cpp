@@ -106,8 +106,9 @@ TEST(LevelsTool, CalibrateFitsTheLogsGivenAndNamesABadLine) {
   auto record = [](const char* level, int index, const char* persona, int wins) {
     return std::string(R"({"level":")") + level + R"(","index":)" + std::to_string(index) +
            R"(,"persona":")" + persona + R"(","seed":1,"firstGame":0,"games":100,"wins":)" +
-           std::to_string(wins) +
-           R"(,"moves":2,"movesLeftOnWins":[0,0,0],"movesUsed":[0,0,0,0],"lossProgressSum":0,)"
+           std::to_string(wins) + R"(,"moves":2,"movesLeftOnWins":[0,0,)" + std::to_string(wins) +
+           R"(],"movesUsed":[)" + std::to_string(wins) + ",0,0," + std::to_string(100 - wins) +
+           R"(],"lossProgressSum":0,)"
            R"("longSelfBurns":0,"shuffles":0,"gamesWithSelfBurn":0,"selfBurns":0,)"
            R"("selfBurnFrames":0,"frames":0})"
            "\n";
