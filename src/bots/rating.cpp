@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <limits>
 #include <sstream>
 #include <system_error>
 #include <thread>
@@ -136,14 +135,14 @@ Expected<Rating> ratingFromJson(const Json& j, const std::string& where) {
   r.selfBurnSpellsKept = j.contains("selfBurnSeconds");
   if (r.selfBurnSpellsKept) {
     const Json& spells = j["selfBurnSeconds"];
+    constexpr std::int64_t kMostSpells = 2147483647;  // a count per length, in an int
     const std::string need = "a list of at most " + std::to_string(kSelfBurnSecondsCap + 1) +
-                             " counts from 0 to " +
-                             std::to_string(std::numeric_limits<int>::max()) + " is needed";
+                             " counts from 0 to " + std::to_string(kMostSpells) + " is needed";
     if (!spells.is_array() || spells.size() > kSelfBurnSecondsCap + 1)
       return bad("selfBurnSeconds", need);
     for (const Json& v : spells) {
       if (!v.is_number_integer() || v.get<std::int64_t>() < 0 ||
-          v.get<std::int64_t>() > std::numeric_limits<int>::max())
+          v.get<std::int64_t>() > kMostSpells)
         return bad("selfBurnSeconds", need);
       r.selfBurnSeconds.push_back(v.get<int>());
     }
