@@ -1,7 +1,8 @@
 // matchfire-levels: the level designer's tool. `check` (the default) checks a build list, every
 // level it names and the level table beside it; `rate` plays seeded games of every level with
 // bot personas and reports their win rates; `plot` draws the report picture from ratings;
-// `stars` sets the star thresholds from ratings; `generate` makes levels for a target win rate.
+// `stars` sets the star thresholds from ratings; `generate` makes levels for a target win rate;
+// `calibrate` fits the persona mix to players' analytics logs.
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,7 +23,9 @@
 
 #include "board/level_data.h"
 #include "board/level_file.h"
+#include "bots/calibrate.h"
 #include "bots/generate.h"
+#include "bots/level_rules.h"
 #include "bots/rating.h"
 #include "bots/stars.h"
 #include "cli/cli.h"
@@ -270,13 +273,18 @@ mf::bots::Progress progressLine(std::chrono::steady_clock::time_point start) {
   };
 }
 
-// The designer's table on stderr: one line per level and persona.
+// The designer's table on stderr: one line per level and persona, then one line per broken
+// rule of the level set.
 void printSummary(const std::vector<mf::bots::Rating>& ratings, const mf::bots::Targets* targets) {
   for (const mf::bots::Rating& r : ratings) {
     const auto [lo, hi] = r.interval();
     std::fprintf(stderr, "%-10s %-8s win %5.1f %% [%5.1f, %5.1f]",
                  mf::printableText(r.level).c_str(), mf::bots::personaName(r.persona),
                  100 * r.winRate(), 100 * lo, 100 * hi);
+    std::fprintf(stderr, "  moves %d: on wins median %d, best 5 %% %d", r.moves,
+                 mf::bots::medianMovesUsedOnWins(r), r.bestMovesUsed());
+    if (std::optional<int> p95 = mf::bots::selfBurnSecondsAt({&r}, 0.95))
+      std::fprintf(stderr, ", self-burn 95 %% within %d s", *p95);
     if (targets && targets->persona == r.persona) {
       auto t = targets->byLevel.find(r.level);
       if (t != targets->byLevel.end())
@@ -286,6 +294,8 @@ void printSummary(const std::vector<mf::bots::Rating>& ratings, const mf::bots::
     std::fprintf(stderr, "  self-burn in %d games (long in %d), shuffles %lld\n",
                  r.gamesWithSelfBurn, r.longSelfBurns, static_cast<long long>(r.shuffles));
   }
+  for (const std::string& line : mf::bots::ruleLines(mf::bots::checkRules(ratings, targets)))
+    std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 std::optional<mf::bots::Targets> targetsFor(const std::optional<std::string>& named,
@@ -359,11 +369,16 @@ int runRate(const RateArgs& a) {
 
 struct PlotArgs {
   std::vector<std::string> ratings;
-  std::string report;
+  std::optional<std::string> report;
   std::optional<std::string> targets;
+  bool curve = false;
 };
 
 int runPlot(const PlotArgs& a) {
+  if (!a.report && !a.curve) {
+    std::cerr << "matchfire-levels: plot: give --report FILE.svg, --curve or both\n";
+    return cli::kExitUsage;
+  }
   if (!writableOutput("--report", a.report)) return 2;
   mf::Expected<std::vector<mf::bots::Rating>> ratings = mf::bots::readRatings(a.ratings);
   if (!ratings) {
@@ -379,9 +394,80 @@ int runPlot(const PlotArgs& a) {
     }
     targets = t.value();
   }
-  if (!writeText(a.report, mf::bots::reportSvg(ratings.value(), targets ? &*targets : nullptr)))
+  const mf::bots::Targets* t = targets ? &*targets : nullptr;
+  if (a.report && !writeText(*a.report, mf::bots::reportSvg(ratings.value(), t))) return 2;
+  if (a.curve) std::cout << mf::bots::curveTable(ratings.value(), t);
+  printSummary(ratings.value(), t);
+  return 0;
+}
+
+struct CalibrateArgs {
+  std::vector<std::string> logs;
+  std::vector<std::string> ratings;
+  std::string personas;
+  std::int64_t bootstrap = 200, seed = 1;
+};
+
+// The log files named: a folder stands for every .jsonl file in it, in name order.
+std::optional<std::vector<std::string>> logFiles(const std::vector<std::string>& named) {
+  std::vector<std::string> out;
+  for (const std::string& n : named) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(n, ec)) {
+      out.push_back(n);
+      continue;
+    }
+    std::vector<std::string> inside;
+    for (const auto& e : std::filesystem::directory_iterator(n, ec))
+      if (e.path().extension() == ".jsonl") inside.push_back(e.path().string());
+    if (ec) {
+      std::cerr << n << ": cannot read the folder: " << ec.message() << "\n";
+      return std::nullopt;
+    }
+    if (inside.empty()) {
+      std::cerr << n << ": the folder holds no .jsonl log\n";
+      return std::nullopt;
+    }
+    std::sort(inside.begin(), inside.end());
+    out.insert(out.end(), inside.begin(), inside.end());
+  }
+  return out;
+}
+
+int runCalibrate(const CalibrateArgs& a) {
+  mf::Expected<std::vector<mf::bots::Rating>> ratings = mf::bots::readRatings(a.ratings);
+  if (!ratings) {
+    std::cerr << ratings.error().toString() << "\n";
     return 2;
-  printSummary(ratings.value(), targets ? &*targets : nullptr);
+  }
+  mf::bots::CalibrateOptions opt;
+  if (!a.personas.empty()) {
+    std::optional<std::vector<mf::bots::Persona>> personas = personasNamed(a.personas);
+    if (!personas) return cli::kExitUsage;
+    opt.personas = *personas;
+  }
+  opt.bootstrap = static_cast<int>(a.bootstrap);
+  opt.seed = static_cast<std::uint32_t>(a.seed);
+  std::optional<std::vector<std::string>> files = logFiles(a.logs);
+  if (!files) return 2;
+  std::vector<mf::bots::PlayerLog> logs;
+  for (const std::string& file : *files) {
+    mf::Expected<mf::bots::PlayerLog> log = mf::bots::readAnalyticsLog(file);
+    if (!log) {
+      std::cerr << log.error().toString() << "\n";
+      return 2;
+    }
+    for (const std::string& w : log.value().warnings)
+      std::cerr << "calibrate: warning: " << w << "\n";
+    logs.push_back(std::move(log.value()));
+  }
+  mf::Expected<mf::bots::Calibration> c = mf::bots::calibrate(logs, ratings.value(), opt);
+  if (!c) {
+    std::cerr << c.error().toString() << "\n";
+    return 2;
+  }
+  std::cout << "calibrate: " << logs.size() << " logs read\n"
+            << mf::bots::calibrationText(c.value());
   return 0;
 }
 
@@ -596,9 +682,10 @@ int main(int argc, char** argv) {
       ->required()
       ->check(CLI::ExistingFile)
       ->type_name("RATINGS.jsonl");
-  plotCmd->add_option("--report", plot.report, "the picture to write")
-      ->required()
-      ->type_name("FILE.svg");
+  plotCmd->add_option("--report", plot.report, "the picture to write")->type_name("FILE.svg");
+  plotCmd->add_flag("--curve", plot.curve,
+                    "print the curve on stdout: per level its target and every persona's win "
+                    "rate in per cent");
   cli::addFile(*plotCmd, "--targets", plot.targets, "target win rates to draw beside them");
 
   MergeArgs merge;
@@ -659,6 +746,25 @@ int main(int argc, char** argv) {
   cli::addInt(*genCmd, "--seed", gen.seed, 1, 4294967295LL, "seed of boards and games (1)");
   cli::addInt(*genCmd, "--workers", gen.workers, 0, 1024, "threads; 0 = every core (0)");
 
+  CalibrateArgs cal;
+  CLI::App* calCmd = app.add_subcommand(
+      "calibrate",
+      "fit the mix of personas that best predicts the pass rates in players' analytics logs "
+      "(one JSON-lines file per player, as the game writes it), given the ladder's ratings; "
+      "only reads the files given");
+  calCmd->add_option("logs", cal.logs, "analytics logs, or folders of .jsonl logs")
+      ->required()
+      ->type_name("LOG.jsonl");
+  calCmd->add_option("--ratings", cal.ratings, "ratings of the ladder on the same level list")
+      ->required()
+      ->check(CLI::ExistingFile)
+      ->type_name("RATINGS.jsonl");
+  calCmd->add_option("--personas", cal.personas, "the personas of the mix (every one rated)")
+      ->type_name("LIST");
+  cli::addInt(*calCmd, "--bootstrap", cal.bootstrap, 0, 100000,
+              "resamples of the players for the intervals (200)");
+  cli::addInt(*calCmd, "--seed", cal.seed, 1, 4294967295LL, "seed of the resampling (1)");
+
   app.require_subcommand(0, 1);
   if (std::optional<int> rc = cli::parse(app, argc, argv, std::cout, std::cerr)) return *rc;
 
@@ -668,6 +774,7 @@ int main(int argc, char** argv) {
                 << "\", not before\n";
       return cli::kExitUsage;
     }
+  if (calCmd->parsed()) return runCalibrate(cal);
   if (rateCmd->parsed()) return runRate(rate);
   if (plotCmd->parsed()) return runPlot(plot);
   if (mergeCmd->parsed()) return runMerge(merge);

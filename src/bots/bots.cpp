@@ -244,6 +244,7 @@ GameResult playGame(const LevelFile& level, Persona p, std::uint32_t seed, bool 
     // A tap that turned nothing (the scene pauses taps) would be tried for ever.
     if (player.movesLeft() == before && !player.over() && ++idleTaps > kIdleTapLimit) break;
   }
+  player.endSelfBurn();
   r.won = player.won();
   r.movesLeft = player.movesLeft();
   r.movesUsed = r.moves - r.movesLeft;
@@ -251,6 +252,7 @@ GameResult playGame(const LevelFile& level, Persona p, std::uint32_t seed, bool 
   r.shuffles = player.shuffles();
   r.selfBurns = player.selfBurns();
   r.selfBurnFrames = player.selfBurnFrames();
+  r.selfBurnSpells = player.selfBurnSpells();
   r.frames = player.frames();
   return r;
 }

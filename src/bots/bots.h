@@ -87,8 +87,9 @@ struct GameResult {
   int movesLeft = 0;
   double goalProgress = 0;  // share of the goals burnt, 0 to 1
   int shuffles = 0;
-  int selfBurns = 0;        // burns the board started by itself
-  long selfBurnFrames = 0;  // frames those burns kept the board busy
+  int selfBurns = 0;                 // burns the board started by itself
+  long selfBurnFrames = 0;           // frames those burns kept the board busy
+  std::vector<long> selfBurnSpells;  // the same frames, one entry per spell after a tap
   long frames = 0;
 };
 

@@ -57,6 +57,8 @@ void Player::watch() {
     won_ = true;
     for (const GoalState& g : goals())
       if (g.left > 0) won_ = false;
+    // The outcome ends the wait: a win can come in the middle of a cascade.
+    endSelfBurn();
   }
   if (gc.shuffle && !wasShuffling_) ++shuffles_;
   wasShuffling_ = gc.shuffle;
@@ -64,7 +66,7 @@ void Player::watch() {
   // board burning by itself.
   if (gc.activeBurnedCount > 0 && burningBefore_ == 0 && !gc.rotatingObject) {
     ++selfBurns_;
-    if (selfBurnStart_ < 0) selfBurnStart_ = frames_;
+    if (selfBurnStart_ < 0 && !decided_) selfBurnStart_ = frames_;
   }
   burningBefore_ = gc.activeBurnedCount;
 }
@@ -105,13 +107,19 @@ bool Player::waitSettled(int maxFrames) {
   for (int i = 0; i < maxFrames; ++i) {
     if (decided_) return true;
     if (settled()) {
-      if (selfBurnStart_ >= 0) selfBurnFrames_ += frames_ - selfBurnStart_;
-      selfBurnStart_ = -1;
+      endSelfBurn();
       return true;
     }
     frame();
   }
   return decided_ || settled();
+}
+
+void Player::endSelfBurn() {
+  if (selfBurnStart_ < 0) return;
+  selfBurnFrames_ += frames_ - selfBurnStart_;
+  selfBurnSpells_.push_back(frames_ - selfBurnStart_);
+  selfBurnStart_ = -1;
 }
 
 bool Player::canTap() const {

@@ -23,6 +23,8 @@ namespace bots {
 // in) is empty.
 rules::Board readBoard(const GridController& gc);
 
+// The frame step of a bot game.
+constexpr int kFramesPerSecond = 60;
 // Frames a bot waits for a board that burns by itself before it taps on, as a player would.
 constexpr int kPatience = 10 * 60;
 // Frames after which a game that is still not decided counts as lost.
@@ -72,9 +74,13 @@ class Player {
   long frames() const { return frames_; }
   int shuffles() const { return shuffles_; }
   // Burns the board started by itself (the scan, after a refill or at the start), and the
-  // frames from the first such burn after a turn until the board settled again.
+  // frames from the first such burn after a turn until the board settled again or the level
+  // was decided: in all, and one entry per such spell.
   int selfBurns() const { return selfBurns_; }
   long selfBurnFrames() const { return selfBurnFrames_; }
+  const std::vector<long>& selfBurnSpells() const { return selfBurnSpells_; }
+  // Ends a spell of burning by itself that is still running (the game stops watching).
+  void endSelfBurn();
 
   Game& game() { return *game_; }
   GridController& grid() const;
@@ -93,6 +99,7 @@ class Player {
   int shuffles_ = 0;
   int selfBurns_ = 0;
   long selfBurnFrames_ = 0;
+  std::vector<long> selfBurnSpells_;
   long selfBurnStart_ = -1;  // frame of the first self-burn since the last settle, or -1
 };
 

@@ -19,16 +19,20 @@ namespace mf::bots {
 
 using Json = nlohmann::json;
 
-std::pair<double, double> Rating::interval() const {
-  if (games <= 0) return {0, 1};
+std::pair<double, double> wilsonInterval(long k, long n) {
+  if (n <= 0) return {0, 1};
   const double z = 1.959963984540054;
-  const double n = games, p = winRate();
-  const double centre = (p + z * z / (2 * n)) / (1 + z * z / n);
-  const double half = z * std::sqrt(p * (1 - p) / n + z * z / (4 * n * n)) / (1 + z * z / n);
-  // At no wins or all wins the bound on that side is exact; rounding must not move it.
-  const double lo = wins == 0 ? 0.0 : std::max(0.0, centre - half);
-  const double hi = wins == games ? 1.0 : std::min(1.0, centre + half);
+  const double nn = static_cast<double>(n), p = static_cast<double>(k) / nn;
+  const double centre = (p + z * z / (2 * nn)) / (1 + z * z / nn);
+  const double half = z * std::sqrt(p * (1 - p) / nn + z * z / (4 * nn * nn)) / (1 + z * z / nn);
+  // At none or all the bound on that side is exact; rounding must not move it.
+  const double lo = k <= 0 ? 0.0 : std::max(0.0, centre - half);
+  const double hi = k >= n ? 1.0 : std::min(1.0, centre + half);
   return {lo, hi};
+}
+
+std::pair<double, double> Rating::interval() const {
+  return wilsonInterval(wins, games);
 }
 
 int Rating::bestMovesUsed() const {
@@ -73,6 +77,8 @@ void Rating::merge(const Rating& o) {
   gamesWithSelfBurn += o.gamesWithSelfBurn;
   selfBurns += o.selfBurns;
   selfBurnFrames += o.selfBurnFrames;
+  addCounts(selfBurnSeconds, o.selfBurnSeconds);
+  selfBurnSpellsKept = selfBurnSpellsKept && o.selfBurnSpellsKept;
   frames += o.frames;
 }
 
@@ -100,6 +106,11 @@ Json toJson(const Rating& r) {
   j["gamesWithSelfBurn"] = r.gamesWithSelfBurn;
   j["selfBurns"] = r.selfBurns;
   j["selfBurnFrames"] = r.selfBurnFrames;
+  if (r.selfBurnSpellsKept) {
+    std::vector<int> seconds = r.selfBurnSeconds;
+    while (!seconds.empty() && seconds.back() == 0) seconds.pop_back();
+    j["selfBurnSeconds"] = seconds;
+  }
   j["frames"] = r.frames;
   return j;
 }
@@ -146,6 +157,22 @@ Expected<Rating> ratingFromJson(const Json& j, const std::string& where) {
   };
   if (!j.contains("level") || !j["level"].is_string()) return bad("level", "a file name is needed");
   r.level = j["level"].get<std::string>();
+  // The spells' lengths: older records do not keep them.
+  r.selfBurnSpellsKept = j.contains("selfBurnSeconds");
+  if (r.selfBurnSpellsKept) {
+    const Json& spells = j["selfBurnSeconds"];
+    constexpr std::int64_t kMostSpells = 2147483647;  // a count per length, in an int
+    const std::string need = "a list of at most " + std::to_string(kSelfBurnSecondsCap + 1) +
+                             " counts from 0 to " + std::to_string(kMostSpells) + " is needed";
+    if (!spells.is_array() || spells.size() > kSelfBurnSecondsCap + 1)
+      return bad("selfBurnSeconds", need);
+    for (const Json& v : spells) {
+      if (!v.is_number_integer() || v.get<std::int64_t>() < 0 ||
+          v.get<std::int64_t>() > kMostSpells)
+        return bad("selfBurnSeconds", need);
+      r.selfBurnSeconds.push_back(v.get<int>());
+    }
+  }
   if (!j.contains("persona") || !j["persona"].is_string() ||
       !personaNamed(j["persona"].get<std::string>()))
     return bad("persona", "one of " + personaList() + " is needed");
@@ -257,6 +284,7 @@ std::vector<Rating> rateLevels(const std::vector<LevelFile>& levels, const RateO
     r.firstGame = opt.firstGame;
     const LevelFile& lf = levels[level];
     r.moves = lf.missions[static_cast<std::size_t>(lf.levelNumber)].moveCount;
+    r.selfBurnSeconds.assign(kSelfBurnSecondsCap + 1, 0);
     r.movesLeftOnWins.assign(static_cast<std::size_t>(std::max(0, r.moves)) + 1, 0);
     r.movesUsedAll.assign(static_cast<std::size_t>(std::max(0, r.moves)) + 2, 0);
     long long lossMicros = 0;
@@ -278,6 +306,11 @@ std::vector<Rating> rateLevels(const std::vector<LevelFile>& levels, const RateO
       if (g.selfBurns > 0) ++r.gamesWithSelfBurn;
       r.selfBurns += g.selfBurns;
       r.selfBurnFrames += g.selfBurnFrames;
+      for (long spell : g.selfBurnSpells) {
+        const long seconds = (spell + kFramesPerSecond - 1) / kFramesPerSecond;
+        ++r.selfBurnSeconds[static_cast<std::size_t>(
+            std::clamp<long>(seconds, 0, kSelfBurnSecondsCap))];
+      }
       r.frames += g.frames;
     }
     r.lossProgressSum = static_cast<double>(lossMicros) / 1e6;

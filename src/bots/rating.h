@@ -52,7 +52,19 @@ struct Rating {
   int bestMovesUsed() const;
   // Adds another run of the same level and persona.
   void merge(const Rating& other);
+
+  // Spells of the board burning by itself after a tap, by length: count per whole second
+  // rounded up, the last entry for kSelfBurnSecondsCap seconds and longer. A record written
+  // before the spells were kept has none (selfBurnSpellsKept false).
+  std::vector<int> selfBurnSeconds;
+  bool selfBurnSpellsKept = true;
 };
+
+// Spells of burning by itself of this many seconds and longer share the last count.
+constexpr int kSelfBurnSecondsCap = 120;
+
+// The 95 % Wilson interval of a rate of k in n (0 to 1 when n is 0).
+std::pair<double, double> wilsonInterval(long k, long n);
 
 nlohmann::json toJson(const Rating& r);
 Expected<Rating> ratingFromJson(const nlohmann::json& j, const std::string& where);
@@ -115,5 +127,8 @@ Expected<Targets> loadTargets(const std::string& file);
 // The report picture as SVG: win rate per level and persona with 95 % intervals (and the
 // targets, when given), and the moves left on wins per level.
 std::string reportSvg(const std::vector<Rating>& ratings, const Targets* targets);
+// The same curve as a text table: per level (position in the list) its target and every
+// persona's win rate in per cent, the ladder's order across.
+std::string curveTable(const std::vector<Rating>& ratings, const Targets* targets);
 
 }  // namespace mf::bots

@@ -1,11 +1,13 @@
-// The designer's report picture as SVG, written by hand (a few rectangles, lines and labels):
-// the win rate of every level per persona with its 95 % interval and target band, and the
-// distribution of moves left on wins per level.
+// The designer's report picture as SVG, written by hand (rectangles, lines and labels): per
+// level, the win rate of every persona of the ladder with its 95 % interval and the target
+// band, the moves used on wins with the best 5 % and the budget, the longest waits while the
+// board burns by itself, and every level that breaks a rule of the set marked and listed.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
 
+#include "bots/level_rules.h"
 #include "bots/rating.h"
 
 namespace mf::bots {
@@ -30,28 +32,63 @@ const char* personaColour(Persona p) {
   return "#555555";
 }
 
+const char* kFlagFill = "#fcebe8";
+const char* kFlagText = "#b3261e";
+
 std::string num(double v) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.1f", v);
   return buf;
 }
 
-// The value at quantile q of a histogram (counts per value).
-double quantile(const std::vector<int>& counts, double q) {
-  long total = 0;
-  for (int c : counts) total += c;
-  if (total == 0) return 0;
-  const double mark = q * static_cast<double>(total - 1);
-  long seen = 0;
-  for (std::size_t v = 0; v < counts.size(); ++v) {
-    seen += counts[v];
-    if (static_cast<double>(seen - 1) >= mark) return static_cast<double>(v);
+// Text for an SVG text node.
+std::string escaped(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '&')
+      out += "&amp;";
+    else if (c == '<')
+      out += "&lt;";
+    else if (c == '>')
+      out += "&gt;";
+    else
+      out += c;
   }
-  return static_cast<double>(counts.size() - 1);
+  return out;
 }
 
 struct Panel {
   double x, y, w, h;
+};
+
+class Svg {
+ public:
+  std::ostringstream s;
+  void line(double x1, double y1, double x2, double y2, const char* stroke, double width = 1,
+            const char* extra = "") {
+    s << "<line x1=\"" << num(x1) << "\" y1=\"" << num(y1) << "\" x2=\"" << num(x2) << "\" y2=\""
+      << num(y2) << "\" stroke=\"" << stroke << "\" stroke-width=\"" << num(width) << "\"" << extra
+      << "/>\n";
+  }
+  void rect(double x, double y, double w, double h, const char* fill, const char* extra = "") {
+    s << "<rect x=\"" << num(x) << "\" y=\"" << num(y) << "\" width=\"" << num(std::max(0.0, w))
+      << "\" height=\"" << num(std::max(0.0, h)) << "\" fill=\"" << fill << "\"" << extra << "/>\n";
+  }
+  void text(double x, double y, const std::string& t, const char* extra = "") {
+    s << "<text x=\"" << num(x) << "\" y=\"" << num(y) << "\"" << extra << ">" << escaped(t)
+      << "</text>\n";
+  }
+  void frame(const Panel& p) { rect(p.x, p.y, p.w, p.h, "none", " stroke=\"#444444\""); }
+  // Horizontal grid lines with labels on the left.
+  void grid(const Panel& p, double lo, double hi, double step, const std::string& unit) {
+    for (double v = lo; v <= hi + 1e-9; v += step) {
+      const double y = p.y + p.h * (1 - (v - lo) / (hi - lo));
+      line(p.x, y, p.x + p.w, y, "#e4e4e4");
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "%g%s", v, unit.c_str());
+      text(p.x - 6, y + 4, buf, " text-anchor=\"end\"");
+    }
+  }
 };
 
 }  // namespace
@@ -67,124 +104,251 @@ std::string reportSvg(const std::vector<Rating>& ratings, const Targets* targets
     maxMoves = std::max(maxMoves, r.moves);
   }
   std::sort(personas.begin(), personas.end());
-  const int n = std::max<int>(1, static_cast<int>(levels.size()));
-  const double slot = std::max(14.0, std::min(40.0, 1100.0 / n));
-  const double width = 90 + slot * n + 30;
-  const Panel top{70, 60, slot * n, 300};
-  const Panel bottom{70, 450, slot * n, 260};
-  const double height = bottom.y + bottom.h + 60;
-  auto levelX = [&](int i) { return top.x + slot * (i + 0.5); };
-  auto personaDx = [&](Persona p) {
-    const auto k = std::find(personas.begin(), personas.end(), p) - personas.begin();
-    const double spread = slot * 0.6;
-    return personas.size() > 1
-               ? -spread / 2 + spread * static_cast<double>(k) / (personas.size() - 1.0)
-               : 0.0;
+  const LevelRules limits;
+  const RuleReport rules = checkRules(ratings, targets, limits);
+  auto flagged = [&](const std::string& level) {
+    return std::any_of(rules.broken.begin(), rules.broken.end(),
+                       [&](const RuleBreak& b) { return b.level == level; });
   };
   auto indexOf = [&](const std::string& level) {
     return static_cast<int>(std::find(levels.begin(), levels.end(), level) - levels.begin());
   };
 
-  std::ostringstream s;
+  const int n = std::max<int>(1, static_cast<int>(levels.size()));
+  const std::size_t np = std::max<std::size_t>(1, personas.size());
+  // Every persona gets a lane of at least 8 px in each level's slot.
+  const double slot = std::clamp(8.0 * static_cast<double>(np) + 10, 16.0, 64.0);
+  const double lane = slot * 0.8 / static_cast<double>(np);
+  const double left = 70;
+  const Panel wins{left, 78, slot * n, 300};
+  const Panel moves{left, wins.y + wins.h + 66, slot * n, 260};
+  const Panel burns{left, moves.y + moves.h + 66, slot * n, 110};
+  const double listY = burns.y + burns.h + 62;
+  constexpr std::size_t kListed = 40;
+  const std::size_t listed = std::min(kListed, rules.broken.size() + rules.unchecked.size());
+  const double width = std::max(left + slot * n + 30, 760.0);
+  const double height = listY + 26 + 16.0 * static_cast<double>(listed + 1) + 20;
+  auto levelX = [&](int i) { return left + slot * (i + 0.5); };
+  auto personaDx = [&](Persona p) {
+    const auto k = std::find(personas.begin(), personas.end(), p) - personas.begin();
+    return lane * (static_cast<double>(k) - (static_cast<double>(np) - 1) / 2);
+  };
+
+  Svg svg;
+  std::ostringstream& s = svg.s;
   s << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << num(width) << "\" height=\""
     << num(height) << "\" font-family=\"DejaVu Sans, sans-serif\" font-size=\"12\">\n";
-  s << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-  s << "<text x=\"" << num(top.x) << "\" y=\"24\" font-size=\"16\" font-weight=\"bold\">"
-    << "Win rate per level (95 % interval)";
-  if (targets) s << ", target band ±10 points for " << personaName(targets->persona);
-  s << "</text>\n";
-  // Legend.
-  double lx = top.x;
-  for (Persona p : personas) {
-    s << "<rect x=\"" << num(lx) << "\" y=\"34\" width=\"12\" height=\"12\" fill=\""
-      << personaColour(p) << "\"/><text x=\"" << num(lx + 16) << "\" y=\"45\">" << personaName(p)
-      << "</text>\n";
-    lx += 90;
-  }
-  if (targets)
-    s << "<rect x=\"" << num(lx) << "\" y=\"34\" width=\"12\" height=\"12\" fill=\"#cccccc\"/>"
-      << "<text x=\"" << num(lx + 16) << "\" y=\"45\">target</text>\n";
+  svg.rect(0, 0, width, height, "white");
 
-  // Top panel: axes and grid.
-  auto rateY = [&](double v) { return top.y + top.h * (1 - v); };
-  for (int pct = 0; pct <= 100; pct += 20) {
-    const double y = rateY(pct / 100.0);
-    s << "<line x1=\"" << num(top.x) << "\" y1=\"" << num(y) << "\" x2=\"" << num(top.x + top.w)
-      << "\" y2=\"" << num(y) << "\" stroke=\"#e4e4e4\"/><text x=\"" << num(top.x - 6) << "\" y=\""
-      << num(y + 4) << "\" text-anchor=\"end\">" << pct << " %</text>\n";
+  // Legend.
+  double lx = left;
+  for (Persona p : personas) {
+    svg.rect(lx, 14, 12, 12, personaColour(p));
+    svg.text(lx + 16, 25, personaName(p));
+    lx += 84;
   }
+  if (targets) {
+    svg.rect(lx, 14, 12, 12, "#cccccc");
+    svg.text(lx + 16, 25,
+             "target ±" + std::to_string(static_cast<int>(std::lround(100 * limits.band))) +
+                 " for " + personaName(targets->persona));
+    lx += 170;
+  }
+  svg.rect(lx, 14, 12, 12, kFlagFill, " stroke=\"#e0a39b\"");
+  svg.text(lx + 16, 25, "level breaks a rule");
+
+  // Level slots that break a rule, behind every panel.
+  for (int i = 0; i < static_cast<int>(levels.size()); ++i) {
+    if (!flagged(levels[static_cast<std::size_t>(i)])) continue;
+    for (const Panel& p : {wins, moves, burns})
+      svg.rect(levelX(i) - slot / 2, p.y, slot, p.h, kFlagFill);
+  }
+
+  // Win rates.
+  svg.text(wins.x, wins.y - 12, "Win rate per level and persona (dot, 95 % interval)",
+           " font-size=\"15\" font-weight=\"bold\"");
+  auto rateY = [&](double v) { return wins.y + wins.h * (1 - v); };
+  svg.grid(wins, 0, 100, 20, " %");
   if (targets)
     for (std::size_t i = 0; i < levels.size(); ++i) {
       auto t = targets->byLevel.find(levels[i]);
       if (t == targets->byLevel.end()) continue;
       const double x = levelX(static_cast<int>(i)) - slot / 2 + 1;
-      const double hi = std::min(1.0, t->second + 0.10), lo = std::max(0.0, t->second - 0.10);
-      s << "<rect x=\"" << num(x) << "\" y=\"" << num(rateY(hi)) << "\" width=\"" << num(slot - 2)
-        << "\" height=\"" << num(rateY(lo) - rateY(hi))
-        << "\" fill=\"#cccccc\" opacity=\"0.5\"/><line x1=\"" << num(x) << "\" y1=\""
-        << num(rateY(t->second)) << "\" x2=\"" << num(x + slot - 2) << "\" y2=\""
-        << num(rateY(t->second)) << "\" stroke=\"#888888\"/>\n";
+      const double hi = std::min(1.0, t->second + limits.band),
+                   lo = std::max(0.0, t->second - limits.band);
+      svg.rect(x, rateY(hi), slot - 2, rateY(lo) - rateY(hi), "#cccccc", " opacity=\"0.6\"");
+      svg.line(x, rateY(t->second), x + slot - 2, rateY(t->second), "#777777", 1.5);
     }
   for (Persona p : personas) {
+    // The persona the targets are written for stands out from the rest of the ladder.
+    const bool aimed = targets && targets->persona == p;
     std::string path;
     for (const Rating& r : ratings) {
       if (r.persona != p) continue;
       const double x = levelX(indexOf(r.level)) + personaDx(p);
       const auto [lo, hi] = r.interval();
       path += (path.empty() ? "M" : " L") + num(x) + " " + num(rateY(r.winRate()));
-      s << "<line x1=\"" << num(x) << "\" y1=\"" << num(rateY(lo)) << "\" x2=\"" << num(x)
-        << "\" y2=\"" << num(rateY(hi)) << "\" stroke=\"" << personaColour(p)
-        << "\" stroke-width=\"2\"/><circle cx=\"" << num(x) << "\" cy=\"" << num(rateY(r.winRate()))
-        << "\" r=\"3\" fill=\"" << personaColour(p) << "\"/>\n";
+      svg.line(x, rateY(lo), x, rateY(hi), personaColour(p), aimed ? 2.5 : 2);
+      s << "<circle cx=\"" << num(x) << "\" cy=\"" << num(rateY(r.winRate())) << "\" r=\""
+        << (aimed ? "3.6" : "2.6") << "\" fill=\"" << personaColour(p) << "\"/>\n";
     }
     s << "<path d=\"" << path << "\" fill=\"none\" stroke=\"" << personaColour(p)
-      << "\" stroke-opacity=\"0.45\"/>\n";
+      << "\" stroke-opacity=\"" << (aimed ? "0.8" : "0.4") << "\" stroke-width=\""
+      << (aimed ? "1.5" : "1") << "\"/>\n";
   }
-  s << "<rect x=\"" << num(top.x) << "\" y=\"" << num(top.y) << "\" width=\"" << num(top.w)
-    << "\" height=\"" << num(top.h) << "\" fill=\"none\" stroke=\"#444444\"/>\n";
+  svg.frame(wins);
 
-  // Bottom panel: moves left on wins, a box (quartiles), whiskers (10 % to 90 %), median.
-  s << "<text x=\"" << num(bottom.x) << "\" y=\"" << num(bottom.y - 14)
-    << "\" font-size=\"16\" font-weight=\"bold\">Moves left on wins (box: quartiles, whiskers: "
-       "10 % to 90 %)</text>\n";
-  auto movesY = [&](double v) { return bottom.y + bottom.h * (1 - v / maxMoves); };
-  const int step = maxMoves > 20 ? 5 : 2;
-  for (int m = 0; m <= maxMoves; m += step) {
-    const double y = movesY(m);
-    s << "<line x1=\"" << num(bottom.x) << "\" y1=\"" << num(y) << "\" x2=\""
-      << num(bottom.x + bottom.w) << "\" y2=\"" << num(y) << "\" stroke=\"#e4e4e4\"/><text x=\""
-      << num(bottom.x - 6) << "\" y=\"" << num(y + 4) << "\" text-anchor=\"end\">" << m
-      << "</text>\n";
-  }
-  const double boxW = std::max(3.0, slot * 0.6 / std::max<std::size_t>(1, personas.size()));
+  // Moves used on wins: box (quartiles), whiskers (10 % to 90 %), median, the best 5 % of all
+  // games (a black tick), the level's budget (a grey dash across the slot).
+  svg.text(moves.x, moves.y - 12,
+           "Moves used on wins (box: quartiles, whiskers: 10 % to 90 %, black tick: best 5 % of "
+           "games, grey dash: budget)",
+           " font-size=\"15\" font-weight=\"bold\"");
+  const int movesStep = maxMoves > 40 ? 10 : maxMoves > 20 ? 5 : 2;
+  const int movesTop = (maxMoves / movesStep + 1) * movesStep;  // room above the largest budget
+  auto movesY = [&](double v) { return moves.y + moves.h * (1 - v / movesTop); };
+  svg.grid(moves, 0, movesTop, movesStep, "");
+  const double boxW = std::max(2.0, lane * 0.8);
+  std::vector<int> budget(levels.size(), 0);
   for (const Rating& r : ratings) {
+    const std::size_t i = static_cast<std::size_t>(indexOf(r.level));
+    budget[i] = std::max(budget[i], r.moves);
     if (r.wins == 0) continue;
-    const double x = levelX(indexOf(r.level)) + personaDx(r.persona);
-    const double q10 = quantile(r.movesLeftOnWins, 0.1), q25 = quantile(r.movesLeftOnWins, 0.25),
-                 q50 = quantile(r.movesLeftOnWins, 0.5), q75 = quantile(r.movesLeftOnWins, 0.75),
-                 q90 = quantile(r.movesLeftOnWins, 0.9);
+    const std::vector<int> onWins(
+        r.movesUsedAll.begin(),
+        r.movesUsedAll.begin() +
+            std::min<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(r.movesUsedAll.size()),
+                                     std::max(0, r.moves) + 1));
+    const double x = levelX(static_cast<int>(i)) + personaDx(r.persona);
+    auto at = [&](double q) { return movesY(std::max(0, histogramQuantile(onWins, q))); };
     const char* c = personaColour(r.persona);
-    s << "<line x1=\"" << num(x) << "\" y1=\"" << num(movesY(q10)) << "\" x2=\"" << num(x)
-      << "\" y2=\"" << num(movesY(q90)) << "\" stroke=\"" << c << "\"/><rect x=\""
-      << num(x - boxW / 2) << "\" y=\"" << num(movesY(q75)) << "\" width=\"" << num(boxW)
-      << "\" height=\"" << num(std::max(1.0, movesY(q25) - movesY(q75))) << "\" fill=\"" << c
-      << "\" fill-opacity=\"0.35\" stroke=\"" << c << "\"/><line x1=\"" << num(x - boxW / 2)
-      << "\" y1=\"" << num(movesY(q50)) << "\" x2=\"" << num(x + boxW / 2) << "\" y2=\""
-      << num(movesY(q50)) << "\" stroke=\"" << c << "\" stroke-width=\"2\"/>\n";
+    svg.line(x, at(0.1), x, at(0.9), c);
+    svg.rect(x - boxW / 2, at(0.75), boxW, std::max(1.0, at(0.25) - at(0.75)), c,
+             (std::string(" fill-opacity=\"0.35\" stroke=\"") + c + "\"").c_str());
+    svg.line(x - boxW / 2, at(0.5), x + boxW / 2, at(0.5), c, 2);
+    const int best = r.bestMovesUsed();
+    if (best >= 0)
+      svg.line(x - boxW / 2 - 1, movesY(best), x + boxW / 2 + 1, movesY(best), "#111111", 2);
   }
-  s << "<rect x=\"" << num(bottom.x) << "\" y=\"" << num(bottom.y) << "\" width=\"" << num(bottom.w)
-    << "\" height=\"" << num(bottom.h) << "\" fill=\"none\" stroke=\"#444444\"/>\n";
-  // Level labels under both panels.
-  const int every = n > 30 ? 5 : 1;
-  for (int i = 0; i < n; ++i) {
-    if ((i + 1) % every != 0 && i != 0) continue;
-    for (const Panel& p : {top, bottom})
-      s << "<text x=\"" << num(levelX(i)) << "\" y=\"" << num(p.y + p.h + 16)
-        << "\" text-anchor=\"middle\">" << (i + 1) << "</text>\n";
+  for (std::size_t i = 0; i < levels.size(); ++i)
+    svg.line(levelX(static_cast<int>(i)) - slot / 2 + 2, movesY(budget[i]),
+             levelX(static_cast<int>(i)) + slot / 2 - 2, movesY(budget[i]), "#999999", 2,
+             " stroke-dasharray=\"4 2\"");
+  svg.frame(moves);
+
+  // The board burning by itself after a tap: the 95th percentile of the spells per level,
+  // every persona's games together.
+  std::vector<std::optional<int>> spells(levels.size());
+  int spellMax = 2 * limits.selfBurnSecondsMax;
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    std::vector<const Rating*> of;
+    for (const Rating& r : ratings)
+      if (r.level == levels[i]) of.push_back(&r);
+    spells[i] = selfBurnSecondsAt(of, limits.selfBurnQuantile);
+    if (spells[i]) spellMax = std::max(spellMax, *spells[i]);
   }
-  s << "<text x=\"" << num(bottom.x + bottom.w / 2) << "\" y=\"" << num(height - 14)
-    << "\" text-anchor=\"middle\">level (position in the level list)</text>\n";
+  spellMax = (spellMax + 9) / 10 * 10;
+  svg.text(burns.x, burns.y - 12,
+           "Burning by itself after a tap: 95th percentile of the spells (s; red line: " +
+               std::to_string(limits.selfBurnSecondsMax) + " s, ? : not recorded)",
+           " font-size=\"15\" font-weight=\"bold\"");
+  auto burnY = [&](double v) { return burns.y + burns.h * (1 - v / spellMax); };
+  svg.grid(burns, 0, spellMax, spellMax > 40 ? 20 : 10, " s");
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    const double x = levelX(static_cast<int>(i));
+    if (!spells[i]) {
+      svg.text(x, burns.y + burns.h - 6, "?", " text-anchor=\"middle\" fill=\"#888888\"");
+      continue;
+    }
+    const bool over = *spells[i] > limits.selfBurnSecondsMax;
+    svg.rect(x - slot * 0.3, burnY(*spells[i]), slot * 0.6, burns.y + burns.h - burnY(*spells[i]),
+             over ? kFlagText : "#8c8c8c");
+  }
+  svg.line(burns.x, burnY(limits.selfBurnSecondsMax), burns.x + burns.w,
+           burnY(limits.selfBurnSecondsMax), kFlagText, 1.5, " stroke-dasharray=\"6 3\"");
+  svg.frame(burns);
+
+  // Level numbers under every panel, the ones that break a rule in red.
+  const bool everyLabel = slot >= 22 || n <= 30;
+  for (int i = 0; i < n && i < static_cast<int>(levels.size()); ++i) {
+    const bool flag = flagged(levels[static_cast<std::size_t>(i)]);
+    if (!everyLabel && !flag && (i + 1) % 5 != 0 && i != 0) continue;
+    const char* style = flag ? " text-anchor=\"middle\" fill=\"#b3261e\" font-weight=\"bold\""
+                             : " text-anchor=\"middle\"";
+    for (const Panel& p : {wins, moves, burns})
+      svg.text(levelX(i), p.y + p.h + 15, std::to_string(i + 1), style);
+  }
+  svg.text(burns.x + burns.w / 2, burns.y + burns.h + 32, "level (position in the level list)",
+           " text-anchor=\"middle\"");
+
+  // The broken rules as text.
+  std::size_t flaggedLevels = 0;
+  for (const std::string& level : levels)
+    if (flagged(level)) ++flaggedLevels;
+  svg.text(left, listY,
+           rules.broken.empty()
+               ? (rules.unchecked.empty() ? "Every rule held on " : "No rule broken on ") +
+                     std::to_string(levels.size()) + " levels" +
+                     (rules.unchecked.empty() ? "" : " (the rules below not checked)")
+               : std::to_string(rules.broken.size()) + " broken rules, " +
+                     std::to_string(flaggedLevels) + " of " + std::to_string(levels.size()) +
+                     " levels flagged",
+           " font-size=\"15\" font-weight=\"bold\"");
+  std::vector<std::string> lines;
+  for (const RuleBreak& b : rules.broken) lines.push_back(ruleLine(b));
+  for (const std::string& u : rules.unchecked) lines.push_back(u);
+  double ty = listY + 22;
+  for (std::size_t i = 0; i < lines.size() && i < kListed; ++i, ty += 16)
+    svg.text(left, ty, lines[i],
+             i < rules.broken.size() ? " fill=\"#b3261e\"" : " fill=\"#666666\"");
+  if (lines.size() > kListed)
+    svg.text(
+        left, ty,
+        "and " + std::to_string(lines.size() - kListed) + " more (rate and plot print every one)");
   s << "</svg>\n";
+  return s.str();
+}
+
+std::string curveTable(const std::vector<Rating>& ratings, const Targets* targets) {
+  std::vector<Persona> personas;
+  std::vector<std::pair<int, std::string>> levels;  // index, file
+  for (const Rating& r : ratings) {
+    if (std::find(personas.begin(), personas.end(), r.persona) == personas.end())
+      personas.push_back(r.persona);
+    if (std::none_of(levels.begin(), levels.end(),
+                     [&](const auto& l) { return l.second == r.level; }))
+      levels.push_back({r.index, r.level});
+  }
+  std::sort(personas.begin(), personas.end());
+  std::ostringstream s;
+  char buf[64];
+  s << "level target";
+  for (Persona p : personas) {
+    std::snprintf(buf, sizeof buf, " %7s", personaName(p));
+    s << buf;
+  }
+  s << "\n";
+  for (const auto& [index, level] : levels) {
+    std::snprintf(buf, sizeof buf, "%5d", index + 1);
+    s << buf;
+    auto t =
+        targets ? targets->byLevel.find(level) : std::map<std::string, double>::const_iterator{};
+    if (targets && t != targets->byLevel.end())
+      std::snprintf(buf, sizeof buf, " %6.0f", 100 * t->second);
+    else
+      std::snprintf(buf, sizeof buf, " %6s", "-");
+    s << buf;
+    for (Persona p : personas) {
+      auto r = std::find_if(ratings.begin(), ratings.end(),
+                            [&](const Rating& x) { return x.level == level && x.persona == p; });
+      if (r == ratings.end())
+        std::snprintf(buf, sizeof buf, " %7s", "-");
+      else
+        std::snprintf(buf, sizeof buf, " %7.0f", 100 * r->winRate());
+      s << buf;
+    }
+    s << "\n";
+  }
   return s.str();
 }
 

@@ -35,6 +35,28 @@ TEST(Rating, SameBytesWithOneOrManyWorkersAndSplitRunsMerge) {
   EXPECT_EQ(linesOf(one), linesOf(eight));
   EXPECT_EQ(bots::reportSvg(one, nullptr), bots::reportSvg(eight, nullptr));
 
+  // Every spell of burning by itself is counted at its length in whole seconds rounded up;
+  // together they hold the frames the board burnt by itself.
+  long spells = 0;
+  for (const bots::Rating& r : one) {
+    long upper = 0, lower = 0;
+    for (std::size_t s = 0; s < r.selfBurnSeconds.size(); ++s) {
+      spells += r.selfBurnSeconds[s];
+      upper += static_cast<long>(s) * 60 * r.selfBurnSeconds[s];
+      lower += static_cast<long>(s > 0 ? s - 1 : 0) * 60 * r.selfBurnSeconds[s];
+    }
+    // The last count holds every spell of the cap and longer.
+    if (r.selfBurnSeconds.size() <= bots::kSelfBurnSecondsCap) {
+      EXPECT_LE(r.selfBurnFrames, upper) << r.level;
+    }
+    EXPECT_GE(r.selfBurnFrames, lower) << r.level;
+    const Expected<bots::Rating> back = bots::ratingFromJson(bots::toJson(r), "x");
+    ASSERT_TRUE(back.ok());
+    EXPECT_TRUE(back.value().selfBurnSpellsKept);
+    EXPECT_EQ(bots::toJson(back.value()), bots::toJson(r));
+  }
+  EXPECT_GT(spells, 0);
+
   // The same games rated in two runs (as two machines would) and merged from their lines.
   const eng::test::TempDir scratch;
   const std::filesystem::path& dir = scratch.path();
@@ -164,6 +186,16 @@ TEST(Rating, IntervalsAndBadRecords) {
   j = bots::toJson(r);
   j.erase("games");
   EXPECT_EQ(bots::ratingFromJson(j, "x").error().keyPath, "games");
+
+  // A record written before the spells' lengths were kept reads, and stays without them.
+  j = bots::toJson(r);
+  j.erase("selfBurnSeconds");
+  Expected<bots::Rating> old = bots::ratingFromJson(j, "x");
+  ASSERT_TRUE(old.ok()) << old.error().toString();
+  EXPECT_FALSE(old.value().selfBurnSpellsKept);
+  EXPECT_FALSE(bots::toJson(old.value()).contains("selfBurnSeconds"));
+  j["selfBurnSeconds"] = {1, -2};
+  EXPECT_EQ(bots::ratingFromJson(j, "x").error().keyPath, "selfBurnSeconds");
 }
 
 // A record read back is held to what a run can write: numbers in range, histograms that add up

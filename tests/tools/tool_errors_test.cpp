@@ -101,6 +101,55 @@ TEST(LevelsTool, RefusedCommandLinesAreOneLineAndExitTwo) {
   EXPECT_NE(help.out.find("check"), std::string::npos);
 }
 
+// `calibrate` reads the logs and ratings it is given: a fit on three players' logs, and a bad
+// line refused with its file and line on one line of stderr.
+TEST(LevelsTool, CalibrateFitsTheLogsGivenAndNamesABadLine) {
+  const fs::path dir =
+      fs::path(testing::TempDir()) / ("matchfire_levels_calibrate_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  auto record = [](const char* level, int index, const char* persona, int wins) {
+    return std::string(R"({"level":")") + level + R"(","index":)" + std::to_string(index) +
+           R"(,"persona":")" + persona + R"(","seed":1,"firstGame":0,"games":100,"wins":)" +
+           std::to_string(wins) + R"(,"moves":2,"movesLeftOnWins":[0,0,)" + std::to_string(wins) +
+           R"(],"movesUsed":[)" + std::to_string(wins) + ",0,0," + std::to_string(100 - wins) +
+           R"(],"lossProgressSum":0,)"
+           R"("longSelfBurns":0,"shuffles":0,"gamesWithSelfBurn":0,"selfBurns":0,)"
+           R"("selfBurnFrames":0,"frames":0})"
+           "\n";
+  };
+  std::ofstream(dir / "ratings.jsonl")
+      << record("001.json", 0, "random", 30) << record("001.json", 0, "greedy", 95)
+      << record("002.json", 1, "random", 20) << record("002.json", 1, "greedy", 90);
+  auto event = [](const char* name, int scene) {
+    return std::string(R"({"event":")") + name + R"(","level":1,"params":{"original_level_id":)" +
+           std::to_string(scene) + "}}\n";
+  };
+  std::ofstream(dir / "a.jsonl") << event("started", 2) << event("completed", 2)
+                                 << event("started", 3) << event("completed", 3);
+  std::ofstream(dir / "b.jsonl") << event("started", 2) << event("failed", 2) << event("started", 2)
+                                 << event("failed", 2);
+  std::ofstream(dir / "c.jsonl") << event("started", 2) << event("completed", 2)
+                                 << event("started", 3) << event("failed", 3);
+  const std::string ratings = " --ratings " + (dir / "ratings.jsonl").string();
+  const ToolRun r = runTool(MATCHFIRE_LEVELS_BINARY, "calibrate " + (dir / "a.jsonl").string() +
+                                                         " " + (dir / "b.jsonl").string() + " " +
+                                                         (dir / "c.jsonl").string() + ratings);
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_NE(r.out.find("calibrate: 3 logs read\ncalibrate: 3 players, 6 finished attempts"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("\n  random "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n002.json "), std::string::npos) << r.out;
+
+  std::ofstream(dir / "bad.jsonl") << event("started", 2) << R"({"event":"failed","level":1})"
+                                   << "\n";
+  const ToolRun bad =
+      runTool(MATCHFIRE_LEVELS_BINARY, "calibrate " + (dir / "bad.jsonl").string() + ratings);
+  EXPECT_EQ(bad.exit, 2);
+  EXPECT_EQ(bad.err, (dir / "bad.jsonl").string() +
+                         ":2: params: an object with original_level_id is needed\n");
+}
+
 // A goal whose colour no new match can take is refused, in the default run and in `check`;
 // the shipped build passes both ways.
 TEST(LevelsTool, RefusesAGoalColourOutsideTheLevelsColours) {
