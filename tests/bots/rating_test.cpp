@@ -188,6 +188,10 @@ TEST(Rating, IntervalsAndBadRecords) {
   EXPECT_EQ(bots::ratingFromJson(j, "x").error().keyPath, "games");
 
   // A record written before the spells' lengths were kept reads, and stays without them.
+  r.moves = 10;
+  r.movesLeftOnWins.assign(11, 0);
+  r.movesUsedAll.assign(12, 0);
+  r.movesUsedAll[11] = 100;  // every game lost
   j = bots::toJson(r);
   j.erase("selfBurnSeconds");
   Expected<bots::Rating> old = bots::ratingFromJson(j, "x");
