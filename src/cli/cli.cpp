@@ -2,6 +2,8 @@
 #include "cli/cli.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <system_error>
@@ -58,6 +60,30 @@ CLI::Option* addInt(CLI::App& app, const std::string& name, int& out, int lo, in
                     const std::string& description) {
   return addIntWith(app, name, lo, hi, description,
                     [&out](std::int64_t v) { out = static_cast<int>(v); });
+}
+
+CLI::Option* addNumber(CLI::App& app, const std::string& name, double& out, double lo, double hi,
+                       const std::string& description) {
+  return app
+      .add_option_function<std::string>(
+          name,
+          [&out, name, lo, hi](const std::string& s) {
+            double v = 0;
+            const char* begin = s.data();
+            const char* end = s.data() + s.size();
+            if (begin != end && *begin == '+') ++begin;
+            auto [p, ec] = std::from_chars(begin, end, v, std::chars_format::general);
+            // from_chars reads "nan" and "inf" too; a range test alone would let NaN through.
+            if (begin == end || ec != std::errc() || p != end || !std::isfinite(v) || v < lo ||
+                v > hi) {
+              char range[64];
+              std::snprintf(range, sizeof range, "a number from %g to %g", lo, hi);
+              throw CLI::ValidationError(name + ": \"" + s + "\" is not " + range);
+            }
+            out = v;
+          },
+          description)
+      ->type_name("X");
 }
 
 CLI::Option* addFile(CLI::App& app, const std::string& name, std::optional<std::string>& out,

@@ -26,6 +26,10 @@ CLI::Option* addInt(CLI::App& app, const std::string& name, std::optional<std::i
 CLI::Option* addInt(CLI::App& app, const std::string& name, int& out, int lo, int hi,
                     const std::string& description);
 
+// Adds "--name X": a finite decimal number in [lo, hi] ("nan", "inf" and "0x1p3" refused).
+CLI::Option* addNumber(CLI::App& app, const std::string& name, double& out, double lo, double hi,
+                       const std::string& description);
+
 // Adds "--name FILE": a file that must exist and be a regular file when the option is given.
 CLI::Option* addFile(CLI::App& app, const std::string& name, std::optional<std::string>& out,
                      const std::string& description);

@@ -83,6 +83,10 @@ TEST(LevelsTool, RefusedCommandLinesAreOneLineAndExitTwo) {
       {"--frobnicate", "--frobnicate: unknown option"},
       {"a.json b.json", "unexpected argument \"b.json\""},
       {"x.json check y.json", "after \"check\""},
+      {"generate --target nan", "--target: \"nan\" is not a number from 0 to 1"},
+      {"generate --band inf", "--band: \"inf\" is not a number from 0 to 1"},
+      {"generate --name ../x.json --out /nonexistent", "a level file name may not hold \"..\""},
+      {"generate --oto-control maybe", "--oto-control: \"maybe\" is not on or off"},
   };
   for (const auto& c : cases) {
     const ToolRun r = runTool(MATCHFIRE_LEVELS_BINARY, c.args);
