@@ -115,8 +115,8 @@ int chooseTap(Persona p, const rules::Board& b, const std::vector<GoalState>& go
   return -1;
 }
 
-GameResult playGame(const LevelFile& level, Persona p, std::uint32_t seed) {
-  Player player(level, seed);
+GameResult playGame(const LevelFile& level, Persona p, std::uint32_t seed, bool unseen) {
+  Player player(level, seed, unseen);
   // The bot's generator is apart from the game's and seeded differently from it.
   eng::Random rng(seed * 2654435761u + 0x9e3779b9u);
   GameResult r;

@@ -63,6 +63,7 @@ struct GameResult {
 };
 
 // Plays one game of `level` with the persona; `seed` seeds the game's generator and the bot's.
-GameResult playGame(const LevelFile& level, Persona p, std::uint32_t seed);
+// `unseen` skips the upkeep only the picture reads (the result is the same either way).
+GameResult playGame(const LevelFile& level, Persona p, std::uint32_t seed, bool unseen = true);
 
 }  // namespace mf::bots

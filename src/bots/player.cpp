@@ -24,10 +24,11 @@ rules::Board readBoard(const GridController& gc) {
   return b;
 }
 
-Player::Player(const LevelFile& level, std::uint32_t seed) {
+Player::Player(const LevelFile& level, std::uint32_t seed, bool unseen) {
   svc_.random.seed(seed);
   game_ =
       std::make_unique<Game>(svc_.services(), std::vector<LevelFile>{level}, tableFromLevel(level));
+  game_->world().setUnseen(unseen);
   game_->start(2);
   frame();
   startMoves_ = grid().moveCount;

@@ -37,8 +37,9 @@ struct GoalState {
 
 class Player {
  public:
-  // One game of `level` (a one-level build, the level's own table row) from `seed`.
-  Player(const LevelFile& level, std::uint32_t seed);
+  // One game of `level` (a one-level build, the level's own table row) from `seed`. An
+  // `unseen` game skips the upkeep only the picture reads; its play is the same.
+  Player(const LevelFile& level, std::uint32_t seed, bool unseen = true);
   ~Player();
   Player(const Player&) = delete;
   Player& operator=(const Player&) = delete;

@@ -186,7 +186,8 @@ std::vector<Rating> rateLevels(const std::vector<LevelFile>& levels, const RateO
         const std::size_t level = static_cast<std::size_t>(rating) / opt.personas.size();
         const Persona p = opt.personas[static_cast<std::size_t>(rating) % opt.personas.size()];
         results[static_cast<std::size_t>(i)] = playGame(
-            levels[level], p, gameSeed(opt.seed, opt.firstIndex + static_cast<int>(level), game));
+            levels[level], p, gameSeed(opt.seed, opt.firstIndex + static_cast<int>(level), game),
+            opt.unseen);
       }
       done += end - begin;
     }

@@ -56,6 +56,9 @@ struct RateOptions {
   std::uint32_t seed = 1;
   int workers = 0;     // 0: every core
   int firstIndex = 0;  // levels[i] stands at position firstIndex + i of its list
+  // Games skip the upkeep only the picture reads; false plays them as the window does (the
+  // ratings are the same, which a test keeps true).
+  bool unseen = true;
 };
 
 // The seed of game k of a level: the same for every persona, so personas meet the same boards.

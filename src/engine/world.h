@@ -96,6 +96,10 @@ class World {
   // The game asks its host to end (a quit button); the window closes, saving as on any quit.
   void requestQuit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
+  // Nobody looks at this world's picture (a bot's game): components may skip upkeep whose
+  // only reader is the picture. Rules, timing and random draws must not depend on it.
+  void setUnseen(bool on) { unseen_ = on; }
+  bool unseen() const { return unseen_; }
 
   // --- scenes
   using SceneBuilder = std::function<void(World&, int sceneIndex)>;
@@ -253,6 +257,7 @@ class World {
   double time_ = 0;
   bool paused_ = false;
   bool quitRequested_ = false;
+  bool unseen_ = false;
   double dt_ = 0;
   std::int64_t frame_ = 0;
   FrameInput input_;

@@ -21,6 +21,9 @@ void Match::start() {
 }
 
 void Match::update() {
+  // The indicators are picture only (they also pick which side connectors flame); an unseen
+  // world leaves them as they stand.
+  if (world().unseen()) return;
   if (rotating) {
     for (std::size_t i = 2; i < centerRendList.size(); ++i) ShowIndicator(i, false);
     return;

@@ -57,6 +57,21 @@ TEST(Rating, SameBytesWithOneOrManyWorkersAndSplitRunsMerge) {
   }
 }
 
+// Bot games skip the upkeep only the picture reads; every shipped level rates to the same
+// bytes with and without the skip, on one worker and on eight.
+TEST(Rating, UnseenGamesRateEveryShippedLevelToTheSameBytes) {
+  const std::vector<LevelFile> levels = shippedLevels();
+  bots::RateOptions opt;
+  opt.games = 1;
+  opt.workers = 8;
+  opt.unseen = false;
+  const std::string seen = linesOf(bots::rateLevels(levels, opt));
+  opt.unseen = true;
+  EXPECT_EQ(linesOf(bots::rateLevels(levels, opt)), seen);
+  opt.workers = 1;
+  EXPECT_EQ(linesOf(bots::rateLevels(levels, opt)), seen);
+}
+
 TEST(Rating, IntervalsAndBadRecords) {
   bots::Rating r;
   r.games = 100;
