@@ -188,12 +188,14 @@ Budget budgetFor(const std::vector<Rating>& probes, double target, const Generat
   return b;
 }
 
-// The rules a level's budget must keep; the first one broken, or nothing.
-std::optional<std::string> budgetFault(const Budget& b, const GenerateOptions& opt) {
+// The rules a budget of `moves` must keep; the first one broken, or nothing.
+std::optional<std::string> budgetFault(const Budget& b, int moves, const GenerateOptions& opt,
+                                       bool teaching) {
   if (b.fair > opt.maxMoves) return "the strong player cannot win enough within the most moves";
+  if (teaching) return std::nullopt;
   if (b.quick >= 0.1) return "greedy wins within 2 moves in " + pct(b.quick) + " of its games";
-  if (b.moves > b.most)
-    return std::to_string(b.moves) + " moves is over " + std::to_string(b.most) +
+  if (moves > b.most)
+    return std::to_string(moves) + " moves is over " + std::to_string(b.most) +
            ", where greedy's median game would use under 40 % of them";
   return std::nullopt;
 }
@@ -248,8 +250,9 @@ std::optional<Generated> generateLevel(const LevelRecipe& recipe, const Generate
     };
     if (!closest || rank(g) < rank(*closest)) closest = std::move(g);
   };
-  // Goals grow when the persona still wins too often with the strong player's fair budget,
-  // and shrink when it needs more moves than greedy's median game leaves room for.
+  // Goals grow when the persona still wins too often with the strong player's fair budget or
+  // greedy wins at once, and shrink when the persona needs more moves than greedy's median
+  // game leaves room for.
   double goalScale = 1.0;
   for (int k = 0; k < candidates; ++k) {
     const std::string candidate = "candidate " + std::to_string(k + 1);
@@ -277,11 +280,12 @@ std::optional<Generated> generateLevel(const LevelRecipe& recipe, const Generate
     const Budget budget = budgetFor(
         rateOne(*probeLevel, index, opt, probePersonas(opt), opt.probeGames), recipe.target, opt);
     say(candidate + ": " + budgetText(budget));
-    const std::optional<std::string> fault = budgetFault(budget, opt);
     int moves = budget.moves;
     // The probe's estimate may be off by a move or two; step towards the band, never below
-    // the fair budget.
-    for (int tries = 0; tries < 4; ++tries) {
+    // the fair budget and never back to a budget already tried.
+    std::set<int> tried;
+    for (int tries = 0; tries < 4 && tried.insert(moves).second; ++tries) {
+      const std::optional<std::string> fault = budgetFault(budget, moves, opt, recipe.teaching);
       OJson file = withMoves(base, moves);
       std::optional<LevelFile> level = parsed(file, name);
       const Rating r = rateOne(*level, index, opt, {opt.persona}, opt.games).front();
@@ -294,11 +298,13 @@ std::optional<Generated> generateLevel(const LevelRecipe& recipe, const Generate
         return g;
       }
       consider(std::move(g));
+      // A rule no budget can mend: the next board.
+      if ((budget.quick >= 0.1 && !recipe.teaching) || budget.fair > opt.maxMoves) break;
       const int next = got < recipe.target ? moves + 1 : moves - 1;
       if (next < std::max(1, budget.fair) || next > opt.maxMoves) break;
       moves = next;
     }
-    if (budget.forTarget < budget.fair)
+    if (budget.forTarget < budget.fair || budget.quick >= 0.1)
       goalScale *= 1.15;
     else if (budget.moves > budget.most)
       goalScale *= 0.9;
@@ -394,7 +400,7 @@ Check readShare(const nlohmann::json& v, const std::string& path, double& out) {
 
 Check readEntry(const nlohmann::json& e, const std::string& at, PlanEntry& p) {
   if (Check f = jsonread::expectKeys(
-          e, at, {"name", "keep", "rows", "colours", "goals", "target", "otoControl"}))
+          e, at, {"name", "keep", "teaching", "rows", "colours", "goals", "target", "otoControl"}))
     return f;
   if (!e.contains("name")) return Fault{jsonread::child(at, "name"), "a level file name is needed"};
   const nlohmann::json& n = e["name"];
@@ -406,6 +412,10 @@ Check readEntry(const nlohmann::json& e, const std::string& at, PlanEntry& p) {
   if (e.contains("keep"))
     if (Check f = jsonread::readBool(e["keep"], jsonread::child(at, "keep"), keep)) return f;
   if (keep) p.recipe.keep = OJson::object();
+  if (e.contains("teaching"))
+    if (Check f =
+            jsonread::readBool(e["teaching"], jsonread::child(at, "teaching"), p.recipe.teaching))
+      return f;
   if (e.contains("rows"))
     if (Check f =
             readIntIn(e["rows"], jsonread::child(at, "rows"), 2, kMaxBoardRows, p.recipe.rows))

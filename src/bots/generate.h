@@ -25,6 +25,9 @@ struct LevelRecipe {
   // spreading of a burn set matches burning: no cascade from the refill does the work, and a
   // board never burns by itself after a tap. Unset: the file's own value (true when absent).
   std::optional<bool> otoControl;
+  // A teaching level: its budget is held only to the strong player's fair share, not to
+  // greedy's (a first level may well be won in one tap).
+  bool teaching = false;
   // A level file whose board and content stay as they are (teaching levels): only its move
   // count (and `otoControl`, when the recipe sets it) is chosen.
   std::optional<nlohmann::ordered_json> keep;
