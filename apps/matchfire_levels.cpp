@@ -161,14 +161,6 @@ std::vector<std::string> splitCommas(const std::string& list) {
   return out;
 }
 
-// "random, greedy, planner": every persona's name.
-std::string personaList() {
-  std::string out;
-  for (mf::bots::Persona p : mf::bots::allPersonas())
-    out += (out.empty() ? "" : ", ") + std::string(mf::bots::personaName(p));
-  return out;
-}
-
 // Makes the folder the files go into (and its parents), or says why it cannot.
 bool makeFolder(const std::string& dir) {
   std::error_code ec;
@@ -187,7 +179,7 @@ std::optional<std::vector<mf::bots::Persona>> personasNamed(const std::string& l
     std::optional<mf::bots::Persona> p = mf::bots::personaNamed(name);
     if (!p) {
       std::cerr << "matchfire-levels: --personas: \"" << name << "\" is not a persona ("
-                << personaList() << ")\n";
+                << mf::bots::personaList() << ")\n";
       return std::nullopt;
     }
     out.push_back(*p);
@@ -371,7 +363,7 @@ std::optional<mf::bots::GenerateOptions> generateOptions(const GenerateArgs& a,
     std::optional<mf::bots::Persona> p = mf::bots::personaNamed(*name);
     if (!p) {
       std::cerr << "matchfire-levels: " << flag << ": \"" << *name << "\" is not a persona ("
-                << personaList() << ")\n";
+                << mf::bots::personaList() << ")\n";
       return std::nullopt;
     }
     *out = *p;
@@ -397,7 +389,7 @@ std::optional<mf::bots::GenerateOptions> generateOptions(const GenerateArgs& a,
 int runGenerate(const GenerateArgs& a) {
   auto note = [](const std::string& s) { std::fprintf(stderr, "generate: %s\n", s.c_str()); };
   if (a.plan) {
-    for (const char* single : {"--name", "--rows", "--colours", "--goals", "--target", "--oto"})
+    for (const char* single : {"--name", "--rows", "--colours", "--goals", "--target", "--oto-control"})
       if (a.given.count(single)) {
         std::cerr << "matchfire-levels: " << single
                   << " describes one level; a plan gives every level's own\n";
@@ -476,7 +468,9 @@ int main(int argc, char** argv) {
               "number of the first game, to split a rating over machines (0)");
   cli::addInt(*rateCmd, "--seed", rate.seed, 1, 4294967295LL, "base seed of the games (1)");
   cli::addInt(*rateCmd, "--workers", rate.workers, 0, 1024, "threads; 0 = every core (0)");
-  rateCmd->add_option("--personas", rate.personas, "comma-separated: random,greedy,planner")
+  rateCmd
+      ->add_option("--personas", rate.personas,
+                   "comma-separated, weakest first: random,novice,casual,skilled,greedy,planner")
       ->type_name("LIST");
   rateCmd->add_option("--out", rate.out, "write the JSON lines here instead of stdout")
       ->type_name("FILE");

@@ -2,13 +2,31 @@
 #include "bots/bots.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "board/grid_controller.h"
 
 namespace mf::bots {
 
+namespace {
+
+// The human-like ladder: one skill level from 0 to 1 sets the three traits together, so the
+// rungs keep their order on every board. At level 0 a persona slips on half its taps, ranks
+// turns with a temperature of two matches and looks at a quarter of the rows first.
+constexpr double kSlipAtZero = 0.5;
+constexpr double kTemperatureAtZero = 2.0;
+constexpr double kViewAtZero = 0.25;
+constexpr double kNoviceSkill = 0.25;
+constexpr double kCasualSkill = 0.5;
+constexpr double kSkilledSkill = 0.75;
+// What a burnt match of a colour no goal needs is worth against a needed one.
+constexpr double kBurntWorth = 0.1;
+
+}  // namespace
+
 const std::vector<Persona>& allPersonas() {
-  static const std::vector<Persona> all{Persona::Random, Persona::Greedy, Persona::Planner};
+  static const std::vector<Persona> all{Persona::Random,  Persona::Novice, Persona::Casual,
+                                        Persona::Skilled, Persona::Greedy, Persona::Planner};
   return all;
 }
 
@@ -16,6 +34,12 @@ const char* personaName(Persona p) {
   switch (p) {
     case Persona::Random:
       return "random";
+    case Persona::Novice:
+      return "novice";
+    case Persona::Casual:
+      return "casual";
+    case Persona::Skilled:
+      return "skilled";
     case Persona::Greedy:
       return "greedy";
     case Persona::Planner:
@@ -28,6 +52,34 @@ std::optional<Persona> personaNamed(const std::string& name) {
   for (Persona p : allPersonas())
     if (name == personaName(p)) return p;
   return std::nullopt;
+}
+
+std::string personaList() {
+  std::string s;
+  for (Persona p : allPersonas()) s += (s.empty() ? "" : ", ") + std::string(personaName(p));
+  return s;
+}
+
+Skill skillAt(double level) {
+  const double s = std::clamp(level, 0.0, 1.0);
+  Skill k;
+  k.slip = kSlipAtZero * (1 - s);
+  k.temperature = kTemperatureAtZero * (1 - s);
+  k.viewShare = kViewAtZero + (1 - kViewAtZero) * s;
+  return k;
+}
+
+std::optional<double> skillLevelOf(Persona p) {
+  switch (p) {
+    case Persona::Novice:
+      return kNoviceSkill;
+    case Persona::Casual:
+      return kCasualSkill;
+    case Persona::Skilled:
+      return kSkilledSkill;
+    default:
+      return std::nullopt;
+  }
 }
 
 namespace {
@@ -102,11 +154,57 @@ int greedyTap(const rules::Board& b, const std::vector<GoalState>& goals, eng::R
 
 }  // namespace
 
+int humanTap(const Skill& s, const rules::Board& b, const std::vector<GoalState>& goals,
+             eng::Random& rng) {
+  if (s.slip > 0 && rng.range(0.0f, 1.0f) < s.slip) return randomCell(b, rng);
+  std::vector<TurnValue> turns = burningTurns(b, goals);
+  if (turns.empty()) return randomCell(b, rng);
+  // The band of rows looked at first; only when nothing burns there does the look widen to
+  // the whole board.
+  const int rows = std::max(1, b.rows);
+  const int band = std::clamp(static_cast<int>(std::lround(s.viewShare * rows)), 1, rows);
+  if (band < rows) {
+    const int top = rng.range(0, rows - band + 1);
+    std::vector<TurnValue> seen;
+    for (const TurnValue& v : turns) {
+      const int row = v.cell / rules::kColumns;
+      if (row >= top && row < top + band) seen.push_back(v);
+    }
+    if (!seen.empty()) turns = std::move(seen);
+  }
+  // A turn's worth: its goal matches, and a little for each match it burns.
+  auto worth = [](const TurnValue& v) { return v.needed + kBurntWorth * v.burnt; };
+  if (s.temperature <= 0) {
+    std::size_t ties = 1;
+    while (ties < turns.size() && worth(turns[ties]) == worth(turns[0])) ++ties;
+    return turns[static_cast<std::size_t>(rng.range(0, static_cast<int>(ties)))].cell;
+  }
+  // Softmax over the turns seen; the sum is taken in a fixed order so the draw is the same on
+  // every run.
+  const double best = worth(turns.front());
+  std::vector<double> weight;
+  double total = 0;
+  for (const TurnValue& v : turns) {
+    weight.push_back(std::exp((worth(v) - best) / s.temperature));
+    total += weight.back();
+  }
+  double pick = rng.range(0.0f, 1.0f) * total;
+  for (std::size_t i = 0; i < turns.size(); ++i) {
+    pick -= weight[i];
+    if (pick < 0) return turns[i].cell;
+  }
+  return turns.back().cell;
+}
+
 int chooseTap(Persona p, const rules::Board& b, const std::vector<GoalState>& goals, int movesLeft,
               eng::Random& rng) {
   switch (p) {
     case Persona::Random:
       return randomCell(b, rng);
+    case Persona::Novice:
+    case Persona::Casual:
+    case Persona::Skilled:
+      return humanTap(skillAt(*skillLevelOf(p)), b, goals, rng);
     case Persona::Greedy:
       return greedyTap(b, goals, rng);
     case Persona::Planner:

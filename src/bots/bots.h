@@ -13,15 +13,40 @@
 
 namespace mf::bots {
 
+// The skill ladder, weakest first.
 enum class Persona {
   Random,   // taps a random match
+  Novice,   // human-like, low skill (see Skill)
+  Casual,   // human-like, middle skill: the player the level targets are written for
+  Skilled,  // human-like, high skill
   Greedy,   // the turn that burns the most matches of colours still needed
-  Planner,  // a few rollouts of the best candidate turns on a rules copy of the board
+  Planner,  // rollouts of the best candidate turns under the game's own refill rules
 };
 
 const std::vector<Persona>& allPersonas();
 const char* personaName(Persona p);
 std::optional<Persona> personaNamed(const std::string& name);
+// "random, novice, casual, skilled, greedy, planner", for messages.
+std::string personaList();
+
+// How a human-like persona plays a turn. It looks at a band of rows, weighs the turns that
+// burn there by their value (goal matches, and a little for every match), and picks one by a
+// softmax with a temperature; now and then it slips and taps any match instead.
+struct Skill {
+  double slip = 0;         // chance a tap goes to a random match
+  double temperature = 0;  // softmax temperature over turn values; 0 always takes the best
+  double viewShare = 1;    // share of the board's rows looked at first (1: the whole board)
+};
+
+// The skill of the human-like persona at `level`, from 0 (barely looks) to 1 (sees every
+// turn, always takes the best, never slips: greedy's play).
+Skill skillAt(double level);
+// The skill level of a human-like persona (novice, casual, skilled); none for the others.
+std::optional<double> skillLevelOf(Persona p);
+
+// The cell a human-like persona of skill `s` taps next.
+int humanTap(const Skill& s, const rules::Board& b, const std::vector<GoalState>& goals,
+             eng::Random& rng);
 
 // What a single turn of the match in a cell would burn.
 struct TurnValue {

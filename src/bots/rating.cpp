@@ -122,7 +122,7 @@ Expected<Rating> ratingFromJson(const Json& j, const std::string& where) {
   r.level = j["level"].get<std::string>();
   if (!j.contains("persona") || !j["persona"].is_string() ||
       !personaNamed(j["persona"].get<std::string>()))
-    return bad("persona", "one of random, greedy, planner is needed");
+    return bad("persona", "one of " + personaList() + " is needed");
   r.persona = *personaNamed(j["persona"].get<std::string>());
   integer("index", r.index);
   integer("seed", r.seed);
@@ -294,7 +294,7 @@ Expected<Targets> loadTargets(const std::string& file) {
   for (const auto& [key, value] : j.items()) {
     if (key == "persona") {
       if (!value.is_string() || !personaNamed(value.get<std::string>()))
-        return LoadError{file, "persona", "one of random, greedy, planner is needed"};
+        return LoadError{file, "persona", "one of " + personaList() + " is needed"};
       t.persona = *personaNamed(value.get<std::string>());
     } else if (key == "targets") {
       if (!value.is_object()) return LoadError{file, "targets", "an object is needed"};

@@ -16,6 +16,12 @@ const char* personaColour(Persona p) {
   switch (p) {
     case Persona::Random:
       return "#2f6db5";
+    case Persona::Novice:
+      return "#8e5cc4";
+    case Persona::Casual:
+      return "#c2418a";
+    case Persona::Skilled:
+      return "#b59a1e";
     case Persona::Greedy:
       return "#d9731a";
     case Persona::Planner:

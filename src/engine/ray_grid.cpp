@@ -95,6 +95,14 @@ void RayGrid::remove(Collider* c) {
   c->layer_ = -1;
 }
 
+void RayGrid::clear() {
+  for (auto& l : layers_) {
+    if (!l) continue;
+    for (Collider* c : l->members) c->inGrid_ = false;
+    l.reset();
+  }
+}
+
 void RayGrid::refresh(Collider* c, bool shown) {
   if (c->layer_ < 0) return;
   if (c->inGrid_) unlist(c);

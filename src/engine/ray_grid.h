@@ -39,6 +39,9 @@ class RayGrid {
 
   void add(Collider* c, int layer);  // registers it; shown or not, refresh decides
   void remove(Collider* c);          // unregisters it
+  // Lets go of every collider at once (the world is going away): each is left unlisted, so
+  // its removal later costs nothing.
+  void clear();
   // Works the collider's pose out again and lists it in the cells it covers now, or in none
   // when it is hidden or gone.
   void refresh(Collider* c, bool shown);

@@ -61,9 +61,13 @@ World::~World() {
   for (auto& r : routines_)
     if (r.handle) r.handle.destroy();
   routines_.clear();
-  for (auto& o : objects_) o->markDestroyed();
-  objects_.clear();
+  // Every object ends at once: the frame lists and the ray grid are not kept up on the way,
+  // since nothing runs or casts a ray again.
+  for (auto& o : objects_) o->endLives();
+  frameList_.clear();
   gridQueue_.clear();
+  grid_.clear();
+  objects_.clear();
 }
 
 void World::setSceneBuilder(SceneBuilder builder, int sceneCount) {

@@ -38,7 +38,8 @@ void HudFeedback::update() {
   if (gain.source && gain.display)
     gain.display->text = gain.source->text.empty() ? "" : "+" + gain.source->text;
   updateMoney();
-  updateHintWiggle();
+  // The rocking body is picture only; an unseen world does without it.
+  if (!world().unseen()) updateHintWiggle();
 }
 
 void HudFeedback::updateHintWiggle() {

@@ -54,6 +54,69 @@ TEST(Bots, PlannerTakesTheWinningLastTurn) {
   EXPECT_EQ(bots::chooseTap(bots::Persona::Planner, b, {{0, 3, 3}, {3, 5, 5}}, 1, rng), 18);
 }
 
+// One skill level sets the three traits together: higher skill slips less, ranks turns more
+// sharply and sees more rows; at the top it is greedy's play.
+TEST(Bots, SkillLevelsClimbTogether) {
+  const bots::Skill top = bots::skillAt(1);
+  EXPECT_EQ(top.slip, 0);
+  EXPECT_EQ(top.temperature, 0);
+  EXPECT_EQ(top.viewShare, 1);
+  double slip = 2, temperature = 1e9, view = -1;
+  for (bots::Persona p : {bots::Persona::Novice, bots::Persona::Casual, bots::Persona::Skilled}) {
+    ASSERT_TRUE(bots::skillLevelOf(p)) << bots::personaName(p);
+    const bots::Skill s = bots::skillAt(*bots::skillLevelOf(p));
+    EXPECT_LT(s.slip, slip) << bots::personaName(p);
+    EXPECT_LT(s.temperature, temperature) << bots::personaName(p);
+    EXPECT_GT(s.viewShare, view) << bots::personaName(p);
+    slip = s.slip, temperature = s.temperature, view = s.viewShare;
+  }
+  EXPECT_FALSE(bots::skillLevelOf(bots::Persona::Greedy));
+  // The names are fixed, weakest first, and read back.
+  EXPECT_EQ(bots::personaList(), "random, novice, casual, skilled, greedy, planner");
+  for (bots::Persona p : bots::allPersonas())
+    EXPECT_EQ(bots::personaNamed(bots::personaName(p)), p);
+  EXPECT_FALSE(bots::personaNamed("expert"));
+}
+
+// On the known board the best turn (cell 18, five goal matches) is taken always at the top
+// skill and more often the higher the skill; every tap lands on a match.
+TEST(Bots, HumanPersonasFindTheBestTurnMoreOftenWithSkill) {
+  const rules::Board b = knownBoard();
+  const std::vector<bots::GoalState> goals{{0, 10, 10}, {3, 10, 10}};
+  eng::Random rng(7);
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(bots::humanTap(bots::skillAt(1), b, goals, rng), 18);
+  int previous = -1;
+  for (double level : {0.0, 0.25, 0.5, 0.75}) {
+    int best = 0;
+    for (int i = 0; i < 2000; ++i) {
+      const int cell = bots::humanTap(bots::skillAt(level), b, goals, rng);
+      ASSERT_TRUE(b.holdsMatch(cell));
+      best += cell == 18;
+    }
+    EXPECT_GT(best, previous) << "skill " << level;
+    EXPECT_LT(best, 2000) << "skill " << level;
+    previous = best;
+  }
+}
+
+// Whole games on a level without the automatic burn scan and with few moves, where the choice
+// of turn matters: the ladder keeps its order.
+TEST(Bots, LadderKeepsItsOrderInWholeGames) {
+  LevelFile level = shippedLevels().at(7);
+  level.otoControl = false;
+  level.missions[static_cast<std::size_t>(level.levelNumber)].moveCount = 20;
+  std::vector<int> wins;
+  for (bots::Persona p : {bots::Persona::Random, bots::Persona::Novice, bots::Persona::Casual,
+                          bots::Persona::Skilled, bots::Persona::Greedy}) {
+    int w = 0;
+    for (std::uint32_t seed = 1; seed <= 24; ++seed) w += bots::playGame(level, p, seed).won;
+    wins.push_back(w);
+  }
+  for (std::size_t i = 1; i < wins.size(); ++i)
+    EXPECT_GE(wins[i], wins[i - 1]) << bots::personaName(bots::allPersonas()[i]);
+  EXPECT_LT(wins.front(), wins.back());
+}
+
 TEST(Bots, RandomTapsOnlyMatches) {
   rules::Board b = board({kRowA, kRowB});
   for (int g = 0; g < b.size(); ++g)

@@ -87,7 +87,9 @@ TEST(Rating, IntervalsAndBadRecords) {
   j["persona"] = "lucky";
   Expected<bots::Rating> bad = bots::ratingFromJson(j, "r.jsonl:3");
   ASSERT_FALSE(bad.ok());
-  EXPECT_EQ(bad.error().toString(), "r.jsonl:3: persona: one of random, greedy, planner is needed");
+  EXPECT_EQ(
+      bad.error().toString(),
+      "r.jsonl:3: persona: one of random, novice, casual, skilled, greedy, planner is needed");
   j = bots::toJson(r);
   j.erase("games");
   EXPECT_EQ(bots::ratingFromJson(j, "x").error().keyPath, "games");
