@@ -175,3 +175,29 @@ TEST(Generate, GoalsKnowTheStarvedColour) {
 
 }  // namespace
 }  // namespace mf::test
+
+namespace mf::test {
+namespace {
+
+// The shipped plan is what the shipped set was made from: it loads, names the build list's
+// levels in order, and records the persona the targets are written for.
+TEST(Plan, TheShippedPlanNamesTheShippedLevels) {
+  const std::string dir = std::string(MATCHFIRE_SOURCE_DIR) + "/levels";
+  Expected<bots::Plan> plan = bots::loadPlan(dir + "/plan.json");
+  ASSERT_TRUE(plan.ok()) << plan.error().toString();
+  Expected<BuildList> build = loadBuildList(dir + "/build.json");
+  ASSERT_TRUE(build.ok()) << build.error().toString();
+  ASSERT_EQ(plan.value().levels.size(), build.value().levels.size());
+  for (std::size_t i = 0; i < build.value().levels.size(); ++i)
+    EXPECT_EQ(plan.value().levels[i].name, build.value().levels[i]);
+  Expected<bots::GenerateOptions> opt =
+      bots::planOptions(plan.value(), bots::GenerateOptions{}, "plan.json");
+  ASSERT_TRUE(opt.ok());
+  Expected<bots::Targets> targets = bots::loadTargets(dir + "/targets.json");
+  ASSERT_TRUE(targets.ok()) << targets.error().toString();
+  EXPECT_EQ(targets.value().persona, opt.value().persona);
+  EXPECT_EQ(targets.value().persona, bots::Persona::Casual);
+}
+
+}  // namespace
+}  // namespace mf::test
