@@ -22,6 +22,8 @@ namespace {
 
 constexpr int kMinBurningTurns = 5;
 constexpr int kMinMoveTestCells = 3;
+// The strong player's win rate a kept level must reach with its budget.
+constexpr double kStrongFloor = 0.95;
 
 int burningTurnCount(const rules::Board& b) {
   int n = 0;
@@ -285,10 +287,19 @@ std::optional<Generated> generateLevel(const LevelRecipe& recipe, const Generate
     // the fair budget and never back to a budget already tried.
     std::set<int> tried;
     for (int tries = 0; tries < 4 && tried.insert(moves).second; ++tries) {
-      const std::optional<std::string> fault = budgetFault(budget, moves, opt, recipe.teaching);
+      std::optional<std::string> fault = budgetFault(budget, moves, opt, recipe.teaching);
       OJson file = withMoves(base, moves);
       std::optional<LevelFile> level = parsed(file, name);
-      const Rating r = rateOne(*level, index, opt, {opt.persona}, opt.games).front();
+      // The strong player plays the kept budget too: the probe played with more moves, and
+      // the last move's cascades never count, so its fair share can fall short here.
+      std::vector<Persona> rated{opt.persona};
+      if (opt.strong != opt.persona) rated.push_back(opt.strong);
+      const std::vector<Rating> ratings = rateOne(*level, index, opt, rated, opt.games);
+      const Rating& r = ratings.front();
+      const double strongWins = ratingOf(ratings, opt.strong).winRate();
+      if (!fault && strongWins < kStrongFloor)
+        fault = "the strong player wins only " + pct(strongWins) + " with " +
+                std::to_string(moves) + " moves";
       const double got = r.winRate();
       say(candidate + ": " + std::to_string(moves) + " moves, " + pct(got) + " (target " +
           pct(recipe.target) + ")" + (fault ? "; " + *fault : ""));
@@ -300,7 +311,7 @@ std::optional<Generated> generateLevel(const LevelRecipe& recipe, const Generate
       consider(std::move(g));
       // A rule no budget can mend: the next board.
       if ((budget.quick >= 0.1 && !recipe.teaching) || budget.fair > opt.maxMoves) break;
-      const int next = got < recipe.target ? moves + 1 : moves - 1;
+      const int next = got < recipe.target || strongWins < kStrongFloor ? moves + 1 : moves - 1;
       if (next < std::max(1, budget.fair) || next > opt.maxMoves) break;
       moves = next;
     }
