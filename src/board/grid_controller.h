@@ -12,6 +12,7 @@
 #include "board/goal_object.h"
 #include "board/grid_box.h"
 #include "board/mission.h"
+#include "board/rules.h"
 #include "engine/world.h"
 
 namespace mf {
@@ -120,6 +121,10 @@ class GridController : public eng::Component {
   void PositionControl();
   void EndDown();
   float GetRotation(GridBox* controlGrid);
+  // What the refill's rules (board/rules.h) read: the level's colours and turns, and the cells
+  // as the refill sees them (each cell's assigned match, with its colour and recorded angle).
+  rules::RefillRules refillRules() const;
+  rules::Board refillBoard() const;
   int ChooseColor(int gridNumber);  // the colour choice for a new match in cell gridNumber
   eng::MaterialPtr GetMat(GridBox* controlGrid);
   int MaterialID(const eng::MaterialPtr& mat);
@@ -149,8 +154,6 @@ class GridController : public eng::Component {
 
  private:
   void CreateScene();
-  template <class T>
-  void ShuffleList(std::vector<T>& inputList);
 };
 
 }  // namespace mf

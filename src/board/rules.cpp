@@ -2,8 +2,10 @@
 #include "board/rules.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "board/level_file.h"
+#include "engine/services/random.h"
 
 namespace mf::rules {
 
@@ -32,7 +34,8 @@ Board boardOf(int rows, const std::vector<LevelCell>& cells) {
   Board b;
   b.rows = rows;
   b.cells.reserve(cells.size());
-  for (const LevelCell& c : cells) b.cells.push_back({c.colorNumber, c.angle, State::Settled});
+  for (const LevelCell& c : cells)
+    b.cells.push_back({c.colorNumber, c.angle, State::Settled, static_cast<float>(c.angle)});
   return b;
 }
 
@@ -162,6 +165,270 @@ void turn(Board& b, int g) {
   if (g < 0 || g >= b.size()) return;
   Cell& c = b.at(g);
   c.angle = (c.angle + 90) % 360;
+}
+
+}  // namespace mf::rules
+
+// ---- the refill's rules for a new match
+
+namespace mf::rules {
+
+float newMatchTurn(const RefillRules& r, eng::Random& rng) {
+  const float common = r.rotations[static_cast<std::size_t>(rng.range(0, 2))];
+  if (rng.range(0, 100) > 24) return common;
+  return r.rotations[static_cast<std::size_t>(rng.range(2, 4))];
+}
+
+int changeColour(const std::vector<int>& levelColours, int colour, eng::Random& rng) {
+  const int k = static_cast<int>(levelColours.size());
+  const auto it = std::find(levelColours.begin(), levelColours.end(), colour);
+  if (it != levelColours.end()) {
+    // The colours follow each other in list order; the last is followed by the second entry.
+    // A one-colour level has no second entry: its colour follows itself.
+    if (k == 1) return levelColours[0];
+    const int a = static_cast<int>(it - levelColours.begin());
+    int j = a + 1;
+    if (j > k - 1) j = a + 1 - (k - 1);
+    return levelColours[static_cast<std::size_t>(j)];
+  }
+  if (k == 0) return colour;  // no colour in play to change to
+  return levelColours[static_cast<std::size_t>(rng.range(0, k))];
+}
+
+int startColour(const std::vector<int>& neighbourColours, const RefillRules& r, eng::Random& rng) {
+  auto idOf = [&r](int c) {
+    if (r.colourIds.empty()) return c;
+    return c >= 0 && c < static_cast<int>(r.colourIds.size())
+               ? r.colourIds[static_cast<std::size_t>(c)]
+               : -1;
+  };
+  std::vector<int> found;
+  for (int c : neighbourColours) {
+    const int id = idOf(c);
+    if (id < 0) continue;
+    if (std::find(found.begin(), found.end(), id) == found.end()) found.push_back(id);
+  }
+  if (!found.empty()) {
+    const int count = static_cast<int>(found.size());
+    for (int i = 0; i < count - 1; ++i)
+      std::swap(found[static_cast<std::size_t>(i)],
+                found[static_cast<std::size_t>(rng.range(i, count))]);
+    return found.front();
+  }
+  if (r.colourCount <= 0) return -1;
+  return idOf(rng.range(0, r.colourCount));
+}
+
+int shiftedColour(int start, std::optional<int> besideColour, bool bottomRow, const RefillRules& r,
+                  eng::Random& rng) {
+  if (!besideColour) return start;
+  const int b = *besideColour;
+  const int k = static_cast<int>(r.levelColours.size());
+  if (bottomRow) return changeColour(r.levelColours, b + 1 >= k - 1 ? start : b, rng);
+  const int s = rng.range(0, 2);
+  if (b + 1 >= k - 1) return changeColour(r.levelColours, start, rng);
+  return changeColour(r.levelColours, s == 0 ? b : b + 1, rng);
+}
+
+std::vector<int> settledNeighbourColours(const Board& b, int g) {
+  std::vector<int> out;
+  const int column = g % kColumns;
+  // The rays go up, down, right and left of the cell, in this order.
+  const int cells[4] = {g - kColumns, g + kColumns, column + 1 < kColumns ? g + 1 : -1,
+                        column > 0 ? g - 1 : -1};
+  for (int h : cells)
+    if (h >= 0 && h < b.size() && b.at(h).state == State::Settled)
+      out.push_back(b.at(h).colorNumber);
+  return out;
+}
+
+int newMatchColour(const Board& b, int g, const RefillRules& r, eng::Random& rng) {
+  const int start = startColour(settledNeighbourColours(b, g), r, rng);
+  const bool bottomRow = g >= b.size() - kColumns;
+  const int beside = bottomRow ? g - kColumns : g + kColumns;
+  std::optional<int> besideColour;
+  if (b.holdsMatch(beside)) besideColour = b.at(beside).colorNumber;
+  return shiftedColour(start, besideColour, bottomRow, r, rng);
+}
+
+namespace {
+
+// The direct neighbour slots of a cell: 0 the next cell in the row, 1 above, 2 the previous
+// cell in the row, 3 below; -1 past the board's edge.
+int slotCell(const Board& b, int g, int slot) {
+  if (g < 0) return -1;
+  const int column = g % kColumns;
+  switch (slot) {
+    case 0:
+      return column + 1 < kColumns ? g + 1 : -1;
+    case 1:
+      return g - kColumns >= 0 ? g - kColumns : -1;
+    case 2:
+      return column > 0 ? g - 1 : -1;
+    default:
+      return g + kColumns < b.size() ? g + kColumns : -1;
+  }
+}
+
+bool holdsColour(const Board& b, int h, int colour) {
+  return h >= 0 && b.holdsMatch(h) && b.at(h).colorNumber == colour;
+}
+
+bool inRow(int slot) {
+  return slot == 0 || slot == 2;
+}
+
+// The recorded angle of the match in cell h against one of the two sets, compared exactly.
+bool recordedIn(const Board& b, int h, bool vertical) {
+  if (h < 0 || !b.holdsMatch(h)) return false;
+  const float a = std::fabs(b.at(h).recorded);
+  return vertical ? a == 90 || a == 270 || a == 540 : a == 0 || a == 180 || a == 360;
+}
+
+}  // namespace
+
+PatternTurn patternTurn(const Board& b, int g, int colour, const RefillRules& r, eng::Random& rng) {
+  enum class Turn { None, To90, To180, Random };
+  PatternTurn out;
+  auto apply = [&](const char* label, Turn turn) {
+    (out.label ? out.secondLabel : out.label) = label;
+    switch (turn) {
+      case Turn::To90:
+        out.angle = 90;
+        break;
+      case Turn::To180:
+        out.angle = 180;
+        break;
+      case Turn::Random:
+        out.angle = 90.0f * static_cast<float>(rng.range(1, 3));
+        break;
+      case Turn::None:
+        // The pattern names a replacement colour here; the match keeps the candidate colour,
+        // but the draw it may take stays in the generator's sequence.
+        (void)changeColour(r.levelColours, colour, rng);
+        break;
+    }
+    return out;
+  };
+
+  // 1. the direct neighbour slots holding a match of the candidate colour
+  std::vector<int> colorMatchIndex;
+  for (int s = 0; s < 4; ++s)
+    if (holdsColour(b, slotCell(b, g, s), colour)) colorMatchIndex.push_back(s);
+  const std::size_t n = colorMatchIndex.size();
+
+  if (n == 0) {
+    apply("B1", Turn::Random);
+    return apply("A26", Turn::None);
+  }
+  if (n == 3) return apply("A25", Turn::None);
+  if (n == 4) return apply("A26", Turn::None);
+
+  const int fSlot = colorMatchIndex[0];
+  const int first = slotCell(b, g, fSlot);
+  const bool firstVertical = recordedIn(b, first, true);
+  if (n == 1) {
+    // 2. the first neighbour's own partners of the candidate colour, the new cell left out
+    std::vector<int> colorMatchIndex2;
+    for (int s = 0; s < 4; ++s) {
+      const int p = slotCell(b, first, s);
+      if (p == g) continue;
+      if (holdsColour(b, p, colour)) colorMatchIndex2.push_back(s);
+    }
+    const std::size_t m = colorMatchIndex2.size();
+    if (m == 0) return apply("A1", Turn::Random);
+
+    const bool partnerInRow = inRow(colorMatchIndex2[0]);
+    auto partnerVertical = [&] {
+      return recordedIn(b, slotCell(b, first, colorMatchIndex2[0]), true);
+    };
+
+    if (fSlot == 0 || (fSlot == 2 && m == 1)) {
+      if (firstVertical) {
+        if (!partnerInRow) return apply("A4", Turn::To90);
+        if (partnerVertical()) return apply("A2", Turn::Random);
+        return apply("A3", Turn::To90);
+      }
+      if (partnerInRow) return apply("A5", Turn::None);
+      if (partnerVertical()) return apply("A6", Turn::None);
+      return apply("A7", Turn::Random);
+    }
+    if (m == 1) {  // first neighbour in the column
+      if (firstVertical) {
+        if (!partnerInRow) return apply("A10", Turn::None);
+        if (partnerVertical()) return apply("A8", Turn::Random);
+        return apply("A9", Turn::None);
+      }
+      if (partnerInRow) return apply("A11", Turn::To180);
+      if (partnerVertical()) return apply("A12", Turn::To180);
+      return apply("A13", Turn::Random);
+    }
+    if (fSlot == 2) return firstVertical ? apply("A14", Turn::To90) : apply("A15", Turn::None);
+    return firstVertical ? apply("A16", Turn::None) : apply("A17", Turn::To180);
+  }
+
+  // n == 2
+  const bool secondInRow = inRow(colorMatchIndex[1]);
+  auto secondVertical = [&] { return recordedIn(b, slotCell(b, g, colorMatchIndex[1]), true); };
+  if (inRow(fSlot)) {
+    if (firstVertical) {
+      if (secondInRow) return apply(nullptr, Turn::To90);
+      if (secondVertical()) return apply(nullptr, Turn::To90);
+      return apply(nullptr, Turn::Random);
+    }
+    if (secondInRow) return apply(nullptr, Turn::None);
+    if (secondVertical()) return apply(nullptr, Turn::None);
+    return apply(nullptr, Turn::To180);
+  }
+  // first neighbour above the new cell, tested against the horizontal set
+  if (recordedIn(b, first, false)) {
+    if (!secondInRow) return apply("A20", Turn::To180);
+    if (secondVertical()) return apply("A18", Turn::Random);
+    return apply("A19", Turn::To180);
+  }
+  if (secondInRow) {
+    if (secondVertical()) return apply("A21", Turn::Random);
+    return apply("A22", Turn::None);
+  }
+  if (secondVertical()) return apply("A23", Turn::None);
+  return apply("A24", Turn::To180);
+}
+
+void refill(Board& b, const RefillRules& r, eng::Random& rng) {
+  const int rows = b.size() / kColumns;
+  for (int c = 0; c < kColumns; ++c) {
+    // A burning match stays where it is and holds up the matches above it.
+    int to = rows - 1;
+    for (int row = rows - 1; row >= 0; --row) {
+      const Cell cell = b.at(row * kColumns + c);
+      if (cell.state == State::Empty) continue;
+      if (cell.state == State::Burning) {
+        for (; to > row; --to) b.at(to * kColumns + c).state = State::Empty;
+        to = row - 1;
+        continue;
+      }
+      b.at(row * kColumns + c).state = State::Empty;
+      b.at(to * kColumns + c) = cell;
+      --to;
+    }
+    for (; to >= 0; --to) b.at(to * kColumns + c).state = State::Empty;
+  }
+  std::vector<int> fresh;
+  for (int g = b.size() - 1; g >= 0; --g) {
+    if (b.at(g).state != State::Empty) continue;
+    float angle = newMatchTurn(r, rng);
+    const int colour = newMatchColour(b, g, r, rng);
+    const PatternTurn t = patternTurn(b, g, colour, r, rng);
+    if (t.angle >= 0) angle = t.angle;
+    const int quarter = (static_cast<int>(std::lround(angle / 90)) % 4 + 4) % 4;
+    b.at(g) = {colour, 90 * quarter, State::Dropping, 0};
+    fresh.push_back(g);
+  }
+  for (int g : fresh) {
+    Cell& c = b.at(g);
+    c.state = State::Settled;
+    c.recorded = static_cast<float>(c.angle);
+  }
 }
 
 }  // namespace mf::rules

@@ -6,7 +6,12 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <vector>
+
+namespace eng {
+class Random;
+}
 
 namespace mf {
 
@@ -20,15 +25,19 @@ constexpr int kPoints = 4;  // contact points of a match: 0 and 1 the ends, 2 an
 
 // What stands in a cell.
 enum class State {
-  Empty,    // no match (burnt and removed, not yet refilled)
-  Settled,  // a match stands in the cell and plays
-  Burning,  // its match burns: its contact points still meet rays, but it no longer counts
+  Empty,     // no match (burnt and removed, not yet refilled)
+  Settled,   // a match stands in the cell and plays
+  Burning,   // its match burns: its contact points still meet rays, but it no longer counts
+  Dropping,  // a new match of the refill under way: it holds the cell but has not landed
 };
 
 struct Cell {
   int colorNumber = 0;
   int angle = 0;  // Y angle in degrees: 0, 90, 180 or 270
   State state = State::Settled;
+  // The Y angle the match had when it became active on the board (turns leave it); the
+  // refill's patterns read it. A match still dropping in holds 0.
+  float recorded = 0;
 };
 
 struct Board {
@@ -94,6 +103,64 @@ bool passesMoveTest(const Board& b, int n);
 
 // A quarter turn of the match in cell g (the angle grows by 90, modulo 360).
 void turn(Board& b, int g);
+
+// ---- The refill's rules for a new match: its turn, its colour and the turn its colour's
+// pattern gives it. Every random draw goes through the generator handed in, in the game's
+// order, so the game and a bot's model of it draw alike.
+
+// What the refill knows of the level.
+struct RefillRules {
+  std::vector<int> levelColours;  // the colours on the starting board, in order of first cell
+  int colourCount = 1;            // colours a random fallback draws from (0 .. count - 1)
+  // For each colour number, the colour it is drawn as (the first colour number sharing its
+  // look); empty when every colour is its own. A fallback draw beyond this list gives -1.
+  std::vector<int> colourIds;
+  std::array<float, 4> rotations{0, 90, 180, 270};  // common pair first, then the rarer pair
+  bool autoBurn = true;  // the automatic burn scan (the level's otoControl)
+};
+
+// The turn of a new match: one of the common pair three times in four, else one of the rarer
+// pair; the common pair is drawn first even when the rarer one is returned.
+float newMatchTurn(const RefillRules& r, eng::Random& rng);
+
+// The colour that follows `colour` along the level's colour list (the last one is followed by
+// the second entry); a colour not in the list becomes any list colour, drawn.
+int changeColour(const std::vector<int>& levelColours, int colour, eng::Random& rng);
+
+// The starting colour of a new match from the colours of its settled neighbours (as the
+// neighbour rays meet them: above, below, right, left): each distinct one equally likely,
+// shuffled in place; with none, a colour drawn from the level's count.
+int startColour(const std::vector<int>& neighbourColours, const RefillRules& r, eng::Random& rng);
+
+// The new match's colour: `start` shifted along the colour list by the colour of the match
+// below the cell (`bottomRow`: above it); none when that cell holds no match.
+int shiftedColour(int start, std::optional<int> besideColour, bool bottomRow, const RefillRules& r,
+                  eng::Random& rng);
+
+// The settled neighbours' colours of cell g in the order the refill's rays meet them.
+std::vector<int> settledNeighbourColours(const Board& b, int g);
+
+// The colour of a new match in cell g of `b` (the cell below, or above in the bottom row,
+// as it stands: new matches of this refill count, with their colours).
+int newMatchColour(const Board& b, int g, const RefillRules& r, eng::Random& rng);
+
+// The outcome of the colour pattern around a new match of `colour` in cell g: its debug
+// label (none for some outcomes), and the Y angle it is turned to, or -1 to keep its turn.
+struct PatternTurn {
+  const char* label = nullptr;
+  const char* secondLabel = nullptr;  // the lone-match outcome writes two
+  float angle = -1;
+};
+// The matches are read as the cells hold them (falling, dropping or burning ones count, with
+// their recorded angles).
+PatternTurn patternTurn(const Board& b, int g, int colour, const RefillRules& r, eng::Random& rng);
+
+// The whole refill of a board whose burnt matches are gone: every match falls to the lowest
+// free cell of its column (a burning match stays and holds up those above it), then a new
+// match drops into each cell still empty, from the highest cell number down, with its turn,
+// colour and pattern turn drawn in the game's order. The new matches end settled, recording
+// the turn they landed with.
+void refill(Board& b, const RefillRules& r, eng::Random& rng);
 
 }  // namespace rules
 }  // namespace mf

@@ -197,7 +197,7 @@ int humanTap(const Skill& s, const rules::Board& b, const std::vector<GoalState>
 }
 
 int chooseTap(Persona p, const rules::Board& b, const std::vector<GoalState>& goals, int movesLeft,
-              eng::Random& rng) {
+              eng::Random& rng, const rules::RefillRules* refill) {
   switch (p) {
     case Persona::Random:
       return randomCell(b, rng);
@@ -208,7 +208,7 @@ int chooseTap(Persona p, const rules::Board& b, const std::vector<GoalState>& go
     case Persona::Greedy:
       return greedyTap(b, goals, rng);
     case Persona::Planner:
-      return plannerTap(b, goals, movesLeft, rng);
+      return plannerTap(b, goals, movesLeft, refill ? *refill : refillRulesOf(b), rng);
   }
   return -1;
 }
@@ -217,6 +217,7 @@ GameResult playGame(const LevelFile& level, Persona p, std::uint32_t seed, bool 
   Player player(level, seed, unseen);
   // The bot's generator is apart from the game's and seeded differently from it.
   eng::Random rng(seed * 2654435761u + 0x9e3779b9u);
+  const rules::RefillRules refill = player.refillRules();
   GameResult r;
   r.moves = player.moveCount();
   constexpr int kIdleTapLimit = 20;
@@ -236,7 +237,7 @@ GameResult playGame(const LevelFile& level, Persona p, std::uint32_t seed, bool 
       // With no move left and nothing burning, the delayed fail check is all that can follow.
       break;
     }
-    const int cell = chooseTap(p, player.board(), player.goals(), player.movesLeft(), rng);
+    const int cell = chooseTap(p, player.board(), player.goals(), player.movesLeft(), rng, &refill);
     if (cell < 0) break;
     const int before = player.movesLeft();
     player.tap(cell);

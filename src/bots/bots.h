@@ -62,15 +62,20 @@ TurnValue valueOfTurn(const rules::Board& b, int g, const std::vector<GoalState>
 // The turns that burn something, best first (needed, then burnt, then lower cell number).
 std::vector<TurnValue> burningTurns(const rules::Board& b, const std::vector<GoalState>& goals);
 
-// The planner's choice: a few rollouts of each of the best candidate turns on a rules copy of
-// the board, where new matches take colours the bot draws.
+// The planner's choice: rollouts of each of the best candidate turns on a rules copy of the
+// board, where new matches drop in by the refill's rules (`refill`) with the bot's own draws.
 int plannerTap(const rules::Board& b, const std::vector<GoalState>& goals, int movesLeft,
-               eng::Random& rng);
+               const rules::RefillRules& refill, eng::Random& rng);
+
+// Refill rules guessed from a board alone (its colours in order of first cell, the usual four
+// turns, the burn scan on), for a board that comes without its level.
+rules::RefillRules refillRulesOf(const rules::Board& b);
 
 // The cell a persona taps next on a settled board; `rng` is the bot's own generator (the
-// game's stays the game's), so the choice is the same for the same seed.
+// game's stays the game's), so the choice is the same for the same seed. `refill` is the
+// level's refill rules (the planner reads them); without, they are guessed from the board.
 int chooseTap(Persona p, const rules::Board& b, const std::vector<GoalState>& goals, int movesLeft,
-              eng::Random& rng);
+              eng::Random& rng, const rules::RefillRules* refill = nullptr);
 
 // The outcome of one game.
 struct GameResult {

@@ -20,6 +20,7 @@ rules::Board readBoard(const GridController& gc) {
     out.colorNumber = m->colorNumber;
     out.angle = static_cast<int>(m->YAngle());
     out.state = m->burn ? rules::State::Burning : rules::State::Settled;
+    out.recorded = m->rotationYAxis;
   }
   return b;
 }
@@ -124,6 +125,10 @@ bool Player::canTap() const {
 
 rules::Board Player::board() const {
   return readBoard(grid());
+}
+
+rules::RefillRules Player::refillRules() const {
+  return grid().refillRules();
 }
 
 int Player::movesLeft() const {

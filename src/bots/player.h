@@ -61,6 +61,8 @@ class Player {
   bool won() const { return won_; }
 
   rules::Board board() const;
+  // The level's colours, new matches' turns and burn scan, as the refill's rules read them.
+  rules::RefillRules refillRules() const;
   int movesLeft() const;
   int moveCount() const { return startMoves_; }
   std::vector<GoalState> goals() const;

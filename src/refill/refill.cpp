@@ -155,16 +155,7 @@ void GridController::EndDown() {
 }
 
 float GridController::GetRotation(GridBox* /*controlGrid*/) {
-  auto at = [this](int k) {
-    return k >= 0 && k < static_cast<int>(rotationList.size())
-               ? rotationList[static_cast<std::size_t>(k)]
-               : 0.0f;
-  };
-  eng::Random* random = world().services().random;
-  // The common pair is drawn first, even when the rarer pair is returned.
-  const float common = at(random->range(0, 2));
-  if (random->range(0, 100) > 24) return common;
-  return at(random->range(2, 4));
+  return rules::newMatchTurn(refillRules(), *world().services().random);
 }
 
 }  // namespace mf

@@ -75,9 +75,16 @@ Object* build(eng::World& w, const TemplateMaterials& mats, int pointLayer, int 
   match->matchPointList.push_back(
       contactPoint(w, root, match, 3, {0, 0, -kMatchCentreOffset}, 180, pointLayer));
 
-  // Indicators beside the centre points; the end points have none.
+  // Indicators beside the centre points; the end points have none. An unseen world (a bot's
+  // game) builds only what rules and timing read: no indicators and no burn segments; the
+  // burn keeps its steps, empty, so it takes as long.
+  const bool drawn = !w.unseen();
   match->centerRendList = {eng::Ref<eng::Renderer>(), eng::Ref<eng::Renderer>()};
   for (int i = 2; i <= 3; ++i) {
+    if (!drawn) {
+      match->centerRendList.emplace_back();
+      continue;
+    }
     Object* ind = w.createObject("Indicator" + std::to_string(i), root);
     ind->localPosition = {0, 0.05f, i == 2 ? 0.55f : -0.55f};
     auto* r = ind->addComponent<eng::Renderer>();
@@ -100,18 +107,22 @@ Object* build(eng::World& w, const TemplateMaterials& mats, int pointLayer, int 
   match->burnObject = burnObj;
 
   // Burn segments along the stick and the two side connectors under parents "2" and "3".
-  Object* segs = w.createObject("BurnSegments", root);
   std::array<Object*, kMatchSegments> s{};
-  float step = kMatchStickLength / kMatchSegments;
-  for (int k = 0; k < kMatchSegments; ++k) {
-    float x = -kMatchStickLength / 2 + step * (static_cast<float>(k) + 0.5f);
-    s[static_cast<std::size_t>(k)] = segment(w, "Segment" + std::to_string(k), segs, {x, 0.02f, 0},
-                                             {step, 0.34f, 0.34f}, mats.burn);
+  Object* c2 = nullptr;
+  Object* c3 = nullptr;
+  if (drawn) {
+    Object* segs = w.createObject("BurnSegments", root);
+    float step = kMatchStickLength / kMatchSegments;
+    for (int k = 0; k < kMatchSegments; ++k) {
+      float x = -kMatchStickLength / 2 + step * (static_cast<float>(k) + 0.5f);
+      s[static_cast<std::size_t>(k)] = segment(w, "Segment" + std::to_string(k), segs,
+                                               {x, 0.02f, 0}, {step, 0.34f, 0.34f}, mats.burn);
+    }
+    Object* side2 = w.createObject("2", root);
+    c2 = segment(w, "Connector", side2, {0, 0.02f, 0.3f}, {0.3f, 0.34f, 0.3f}, mats.burn);
+    Object* side3 = w.createObject("3", root);
+    c3 = segment(w, "Connector", side3, {0, 0.02f, -0.3f}, {0.3f, 0.34f, 0.3f}, mats.burn);
   }
-  Object* side2 = w.createObject("2", root);
-  Object* c2 = segment(w, "Connector", side2, {0, 0.02f, 0.3f}, {0.3f, 0.34f, 0.3f}, mats.burn);
-  Object* side3 = w.createObject("3", root);
-  Object* c3 = segment(w, "Connector", side3, {0, 0.02f, -0.3f}, {0.3f, 0.34f, 0.3f}, mats.burn);
 
   auto stepOf = [](std::initializer_list<Object*> objs) {
     MaskedObject m;

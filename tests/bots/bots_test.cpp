@@ -117,6 +117,26 @@ TEST(Bots, LadderKeepsItsOrderInWholeGames) {
   EXPECT_LT(wins.front(), wins.back());
 }
 
+// The planner wins at least as often as greedy: on a few shipped levels, and on a tight level
+// without the burn scan, where knowing that refill-formed groups wait for a turn is worth
+// most (the full check is `matchfire-levels rate --personas greedy,planner`).
+TEST(Bots, PlannerWinsAtLeastAsOftenAsGreedy) {
+  std::vector<LevelFile> levels;
+  for (std::size_t index : {19u, 39u}) levels.push_back(shippedLevels().at(index));
+  LevelFile tight = shippedLevels().at(7);
+  tight.otoControl = false;
+  tight.missions[static_cast<std::size_t>(tight.levelNumber)].moveCount = 12;
+  levels.push_back(tight);
+  for (const LevelFile& level : levels) {
+    int greedy = 0, planner = 0;
+    for (std::uint32_t seed = 1; seed <= 20; ++seed) {
+      greedy += bots::playGame(level, bots::Persona::Greedy, seed).won;
+      planner += bots::playGame(level, bots::Persona::Planner, seed).won;
+    }
+    EXPECT_GE(planner, greedy) << level.name << (level.otoControl ? "" : " without the scan");
+  }
+}
+
 TEST(Bots, RandomTapsOnlyMatches) {
   rules::Board b = board({kRowA, kRowB});
   for (int g = 0; g < b.size(); ++g)

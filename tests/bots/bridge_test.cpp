@@ -9,6 +9,7 @@
 #include <string>
 
 #include "board/rules.h"
+#include "bots/bots.h"
 #include "bots/player.h"
 #include "support/by_build.h"
 #include "support/test_game.h"
@@ -132,6 +133,60 @@ TEST_P(RulesBridgeRun, RandomTapsBurnWhatTheRulesPredict) {
   }
   EXPECT_GT(predicted, 0);
   EXPECT_EQ(burns, predicted);
+}
+
+// The refill's rules as plain functions give the board the game's own refill gives, draw for
+// draw: from the game's generator as it stands just before the refill, the rules refill the
+// burnt board to the very colours and turns that land. Levels without the burn scan, so that
+// each refill lands on a board that then stays still.
+TEST(RulesBridge, RefillRulesRefillAsTheGameDoes) {
+  int refills = 0;
+  for (std::size_t index : {3u, 12u, 25u, 39u}) {
+    LevelFile level = shippedLevels().at(index);
+    level.otoControl = false;
+    bots::Player p(level, 5 + static_cast<std::uint32_t>(index));
+    const rules::RefillRules rules = p.refillRules();
+    eng::Random rng(9);
+    for (int t = 0; t < 8 && !p.over(); ++t) {
+      ASSERT_TRUE(p.waitSettled(30000)) << level.name;
+      if (p.over() || p.movesLeft() <= 1) break;
+      const rules::Board before = p.board();
+      const std::vector<bots::TurnValue> turns = bots::burningTurns(before, p.goals());
+      if (turns.empty()) break;
+      p.tap(turns.front().cell);
+      // Up to the frame whose scheduled refill runs on a board with nothing burning or in the
+      // air; the board and the game's generator are taken just before it.
+      eng::World& w = p.game().world();
+      rules::Board burnt;
+      eng::Random drawn;
+      bool ran = false;
+      for (int i = 0; i < 3000 && !ran; ++i) {
+        burnt = p.grid().refillBoard();
+        drawn = *w.services().random;
+        const bool due = w.anyScheduled("PositionControl");
+        p.frame();
+        ran = due && !w.anyScheduled("PositionControl") &&
+              std::none_of(burnt.cells.begin(), burnt.cells.end(), [](const rules::Cell& c) {
+                return c.state == rules::State::Burning || c.state == rules::State::Dropping;
+              });
+      }
+      ASSERT_TRUE(ran) << level.name;
+      rules::refill(burnt, rules, drawn);
+      // A decided game stops waiting for its board.
+      if (p.over()) break;
+      ASSERT_TRUE(p.waitSettled(30000)) << level.name;
+      if (p.over()) break;
+      const rules::Board landed = p.board();
+      ASSERT_EQ(landed.size(), burnt.size());
+      for (int g = 0; g < landed.size(); ++g) {
+        EXPECT_EQ(landed.at(g).colorNumber, burnt.at(g).colorNumber) << level.name << " cell " << g;
+        EXPECT_EQ(landed.at(g).angle, burnt.at(g).angle) << level.name << " cell " << g;
+        EXPECT_EQ(landed.at(g).recorded, burnt.at(g).recorded) << level.name << " cell " << g;
+      }
+      ++refills;
+    }
+  }
+  EXPECT_GE(refills, 12);
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedLevels, RulesBridgeRun,
