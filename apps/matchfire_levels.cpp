@@ -389,7 +389,8 @@ std::optional<mf::bots::GenerateOptions> generateOptions(const GenerateArgs& a,
 int runGenerate(const GenerateArgs& a) {
   auto note = [](const std::string& s) { std::fprintf(stderr, "generate: %s\n", s.c_str()); };
   if (a.plan) {
-    for (const char* single : {"--name", "--rows", "--colours", "--goals", "--target", "--oto-control"})
+    for (const char* single :
+         {"--name", "--rows", "--colours", "--goals", "--target", "--oto-control"})
       if (a.given.count(single)) {
         std::cerr << "matchfire-levels: " << single
                   << " describes one level; a plan gives every level's own\n";
