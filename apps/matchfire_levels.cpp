@@ -17,12 +17,14 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <unistd.h>
 
 #include "board/level_data.h"
 #include "board/level_file.h"
+#include "board/load_error.h"
 #include "bots/calibrate.h"
 #include "bots/generate.h"
 #include "bots/level_rules.h"
@@ -203,6 +205,18 @@ std::vector<std::string> splitCommas(const std::string& list) {
     start = end + 1;
   }
   return out;
+}
+
+// Makes the folder the files go into (and its parents), or says why it cannot.
+bool makeFolder(const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec || !std::filesystem::is_directory(dir, ec)) {
+    std::cerr << "matchfire-levels: --out: cannot make the folder \"" << mf::printableText(dir)
+              << "\"" << (ec ? ": " + ec.message() : "") << "\n";
+    return false;
+  }
+  return true;
 }
 
 std::optional<std::vector<mf::bots::Persona>> personasNamed(const std::string& list) {
@@ -566,10 +580,12 @@ struct GenerateArgs {
   std::int64_t rows = 8, colours = 4;
   std::string goals = "10";
   double target = 0.5;
-  std::string persona = "random";
-  double band = 0.05;
+  std::string persona = "random", strong = "greedy";
+  double band = 0.05, fairRate = 0.97;
   std::int64_t probeGames = 200, games = 400, maxMoves = 45, candidates = 6, seed = 1;
+  std::optional<bool> otoControl;
   int workers = 0;
+  std::set<std::string> given;  // the options named on the command line
 };
 
 std::optional<std::vector<int>> goalCounts(const std::string& list) {
@@ -582,36 +598,80 @@ std::optional<std::vector<int>> goalCounts(const std::string& list) {
   return out;
 }
 
-int runGenerate(const GenerateArgs& a) {
+// The generator's options: the defaults, then the plan's own options (a plan records the
+// options it was generated with), then those named on the command line.
+std::optional<mf::bots::GenerateOptions> generateOptions(const GenerateArgs& a,
+                                                         const mf::bots::Plan* plan) {
   mf::bots::GenerateOptions opt;
-  std::optional<mf::bots::Persona> persona = mf::bots::personaNamed(a.persona);
-  if (!persona) {
-    std::cerr << "matchfire-levels: --persona: \"" << a.persona << "\" is not a persona ("
-              << mf::bots::personaList() << ")\n";
-    return cli::kExitUsage;
+  if (plan) {
+    mf::Expected<mf::bots::GenerateOptions> o = mf::bots::planOptions(*plan, opt, *a.plan);
+    if (!o) {
+      std::cerr << o.error().toString() << "\n";
+      return std::nullopt;
+    }
+    opt = o.value();
   }
-  opt.persona = *persona;
-  opt.band = a.band;
-  opt.probeGames = static_cast<int>(a.probeGames);
-  opt.games = static_cast<int>(a.games);
-  opt.maxMoves = static_cast<int>(a.maxMoves);
-  opt.candidates = static_cast<int>(a.candidates);
-  opt.seed = static_cast<std::uint32_t>(a.seed);
+  auto given = [&](const char* name) { return !plan || a.given.count(name) > 0; };
+  for (const auto& [flag, name, out] :
+       {std::tuple{"--persona", &a.persona, &opt.persona}, {"--strong", &a.strong, &opt.strong}}) {
+    if (!given(flag)) continue;
+    std::optional<mf::bots::Persona> p = mf::bots::personaNamed(*name);
+    if (!p) {
+      std::cerr << "matchfire-levels: " << flag << ": \"" << *name << "\" is not a persona ("
+                << mf::bots::personaList() << ")\n";
+      return std::nullopt;
+    }
+    *out = *p;
+  }
+  if (given("--band")) opt.band = a.band;
+  if (given("--fair-rate")) opt.fairRate = a.fairRate;
+  if (given("--probe-games")) opt.probeGames = static_cast<int>(a.probeGames);
+  if (given("--games")) opt.games = static_cast<int>(a.games);
+  if (given("--max-moves")) opt.maxMoves = static_cast<int>(a.maxMoves);
+  if (given("--candidates")) opt.candidates = static_cast<int>(a.candidates);
+  if (given("--seed")) opt.seed = static_cast<std::uint32_t>(a.seed);
   opt.workers = a.workers;
+  if (plan)
+    for (const std::string& name : a.given)
+      if (name != "--plan" && name != "--out" && name != "--workers")
+        std::fprintf(stderr,
+                     "generate: %s given over the plan's options: the files will differ from "
+                     "what the plan alone makes\n",
+                     name.c_str());
+  return opt;
+}
+
+int runGenerate(const GenerateArgs& a) {
   auto note = [](const std::string& s) { std::fprintf(stderr, "generate: %s\n", s.c_str()); };
-  std::error_code ec;
-  std::filesystem::create_directories(a.out, ec);
   if (a.plan) {
-    mf::Expected<mf::bots::Plan> plan = mf::bots::loadPlan(*a.plan, a.out);
+    for (const char* single :
+         {"--name", "--rows", "--colours", "--goals", "--target", "--oto-control"})
+      if (a.given.count(single)) {
+        std::cerr << "matchfire-levels: " << single
+                  << " describes one level; a plan gives every level's own\n";
+        return cli::kExitUsage;
+      }
+    mf::Expected<mf::bots::Plan> plan = mf::bots::loadPlan(*a.plan);
     if (!plan) {
       std::cerr << plan.error().toString() << "\n";
       return 2;
     }
-    return mf::bots::generateSet(plan.value(), opt, a.out, note) ? 0 : 1;
+    std::optional<mf::bots::GenerateOptions> opt = generateOptions(a, &plan.value());
+    if (!opt) return cli::kExitUsage;
+    if (!makeFolder(a.out)) return 2;
+    return mf::bots::generateSet(plan.value(), *opt, a.out, note) ? 0 : 1;
+  }
+  std::optional<mf::bots::GenerateOptions> opt = generateOptions(a, nullptr);
+  if (!opt) return cli::kExitUsage;
+  if (std::optional<std::string> why = mf::bots::levelNameFault(a.name)) {
+    std::cerr << "matchfire-levels: --name: \"" << mf::printableText(a.name) << "\": " << *why
+              << "\n";
+    return cli::kExitUsage;
   }
   mf::bots::LevelRecipe recipe;
   recipe.rows = static_cast<int>(a.rows);
   recipe.colours = static_cast<int>(a.colours);
+  recipe.otoControl = a.otoControl;
   std::optional<std::vector<int>> goals = goalCounts(a.goals);
   if (!goals || goals->size() > static_cast<std::size_t>(recipe.colours)) {
     std::cerr << "matchfire-levels: --goals: \"" << a.goals
@@ -620,18 +680,20 @@ int runGenerate(const GenerateArgs& a) {
   }
   recipe.goals = *goals;
   recipe.target = a.target;
-  std::optional<mf::bots::Generated> g = mf::bots::generateLevel(recipe, opt, a.name, 0, note);
+  if (!makeFolder(a.out)) return 2;
+  std::optional<mf::bots::Generated> g = mf::bots::generateLevel(recipe, *opt, a.name, 0, note);
   if (!g) {
-    std::fprintf(stderr, "generate: no candidate landed within %.0f points of %.0f %%\n",
-                 100 * a.band, 100 * a.target);
+    std::fprintf(stderr, "generate: no candidate could be made\n");
     return 1;
   }
   const std::filesystem::path file = std::filesystem::path(a.out) / a.name;
   if (!writeText(file.string(), mf::bots::levelText(g->file))) return 2;
   std::cout << mf::bots::toJson(g->rating).dump() << "\n";
-  std::fprintf(stderr, "generate: wrote %s (%d moves, %s win %.1f %%)\n", file.string().c_str(),
-               g->level.missions.front().moveCount, a.persona.c_str(), 100 * g->rating.winRate());
-  return 0;
+  std::fprintf(stderr, "generate: wrote %s (%d moves, %s win %.1f %%)%s\n", file.string().c_str(),
+               g->level.missions.front().moveCount, mf::bots::personaName(opt->persona),
+               100 * g->rating.winRate(),
+               g->inBand ? "" : ", outside the band or the budget rules");
+  return g->inBand ? 0 : 1;
 }
 
 // The build list a command reads, given first on its command line.
@@ -725,10 +787,11 @@ int main(int argc, char** argv) {
   CLI::App* genCmd = app.add_subcommand(
       "generate",
       "make a level for a target win rate of a persona (or every level of a plan), "
-      "rate it and keep it when the rating lands inside the band");
+      "rate it and keep it when the rating lands inside the band and its move budget keeps "
+      "the rules");
   cli::addFile(*genCmd, "--plan", gen.plan,
                "a level plan: writes every level, build.json, table.json, targets.json, "
-               "ratings.jsonl and stars.json into --out");
+               "ratings.jsonl and stars.json into --out; the plan's options are the defaults");
   genCmd->add_option("--out", gen.out, "folder to write into (.)")->type_name("DIR");
   genCmd->add_option("--name", gen.name, "file name of the level (generated.json)")
       ->type_name("NAME.json");
@@ -736,7 +799,21 @@ int main(int argc, char** argv) {
   cli::addInt(*genCmd, "--colours", gen.colours, 2, 6, "colours in play (4)");
   genCmd->add_option("--goals", gen.goals, "goal counts, one colour each (10)")->type_name("LIST");
   cli::addNumber(*genCmd, "--target", gen.target, 0, 1, "win rate to aim at, 0 to 1 (0.5)");
+  genCmd
+      ->add_option_function<std::string>(
+          "--oto-control",
+          [&gen](const std::string& v) {
+            if (v != "on" && v != "off")
+              throw CLI::ValidationError("--oto-control: \"" + v + "\" is not on or off");
+            gen.otoControl = v == "on";
+          },
+          "the automatic burn scan of the level, on or off (on)")
+      ->type_name("on|off");
   genCmd->add_option("--persona", gen.persona, "persona whose win rate counts (random)");
+  genCmd->add_option("--strong", gen.strong,
+                     "strong persona whose moves-used distribution sets the fewest moves (greedy)");
+  cli::addNumber(*genCmd, "--fair-rate", gen.fairRate, 0, 1,
+                 "share of games the strong persona must win (0.97)");
   cli::addNumber(*genCmd, "--band", gen.band, 0, 1, "keep within target +- band (0.05)");
   cli::addInt(*genCmd, "--probe-games", gen.probeGames, 1, 1000000,
               "games that estimate the move count (200)");
@@ -744,7 +821,8 @@ int main(int argc, char** argv) {
   cli::addInt(*genCmd, "--max-moves", gen.maxMoves, 1, 999, "most moves a level may give (45)");
   cli::addInt(*genCmd, "--candidates", gen.candidates, 1, 1000, "boards tried (6)");
   cli::addInt(*genCmd, "--seed", gen.seed, 1, 4294967295LL, "seed of boards and games (1)");
-  cli::addInt(*genCmd, "--workers", gen.workers, 0, 1024, "threads; 0 = every core (0)");
+  cli::addInt(*genCmd, "--workers", gen.workers, 0, 1024,
+              "threads; 0 = every core; changes no file (0)");
 
   CalibrateArgs cal;
   CLI::App* calCmd = app.add_subcommand(
@@ -778,7 +856,11 @@ int main(int argc, char** argv) {
   if (rateCmd->parsed()) return runRate(rate);
   if (plotCmd->parsed()) return runPlot(plot);
   if (mergeCmd->parsed()) return runMerge(merge);
-  if (genCmd->parsed()) return runGenerate(gen);
+  if (genCmd->parsed()) {
+    for (const CLI::Option* o : genCmd->get_options())
+      if (o->count() > 0) gen.given.insert(o->get_name());
+    return runGenerate(gen);
+  }
   if (starsCmd->parsed()) return runStars(starsArgs);
   const std::string& named = check->parsed() ? checkedBuild : build;
   return checkBuild(named.empty() ? defaultBuildList() : std::filesystem::path(named));

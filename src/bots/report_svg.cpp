@@ -328,8 +328,9 @@ std::string curveTable(const std::vector<Rating>& ratings, const Targets* target
     s << buf;
   }
   s << "\n";
-  for (const auto& [index, level] : levels) {
-    std::snprintf(buf, sizeof buf, "%5d", index + 1);
+  for (const auto& entry : levels) {
+    const std::string& level = entry.second;  // a plain name: lambdas below take it
+    std::snprintf(buf, sizeof buf, "%5d", entry.first + 1);
     s << buf;
     auto t =
         targets ? targets->byLevel.find(level) : std::map<std::string, double>::const_iterator{};

@@ -40,6 +40,14 @@ TEST(ShippedLevels, BuildListAndTableAgree) {
   EXPECT_EQ(files[0].missions[0].colorCount, 3);
   ASSERT_TRUE(files[1].tutorial.has_value());
   EXPECT_EQ(files[1].tutorial->tutorialNumber, 0);
+  // Only turns and the spreading of their burns set matches burning, so that the player's
+  // choices, not the refill's cascades, win a level and no board burns on by itself after a
+  // tap; the levels after the harder ones (017, 027, 037) keep the automatic scan as relief.
+  for (const LevelFile& level : files) {
+    const bool relief =
+        level.name == "017.json" || level.name == "027.json" || level.name == "037.json";
+    EXPECT_EQ(level.otoControl, relief) << level.name;
+  }
 }
 
 TEST(ShippedLevels, BoardsStartCalmButOfferMoves) {
@@ -51,7 +59,8 @@ TEST(ShippedLevels, BoardsStartCalmButOfferMoves) {
     const LevelMission& m = level.missions[level.levelNumber];
     EXPECT_GE(level.rows, 8) << level.name;
     EXPECT_LE(level.rows, 10) << level.name;
-    EXPECT_GE(m.moveCount, 5) << level.name;
+    // The first level is won by the one turn its hand shows; the budget leaves two to spare.
+    EXPECT_GE(m.moveCount, 3) << level.name;
     EXPECT_LE(m.moveCount, 50) << level.name;
     EXPECT_GE(m.matchGoals.size(), 1u) << level.name;
     EXPECT_LE(m.matchGoals.size(), 3u) << level.name;

@@ -87,6 +87,9 @@ TEST(LevelsTool, RefusedCommandLinesAreOneLineAndExitTwo) {
       {"generate --target inf", "--target: \"inf\" is not a number from 0 to 1"},
       {"generate --band 1e400", "--band: \"1e400\" is not a number from 0 to 1"},
       {"generate --band -0.1", "--band: \"-0.1\" is not a number from 0 to 1"},
+      {"generate --band inf", "--band: \"inf\" is not a number from 0 to 1"},
+      {"generate --name ../x.json --out /nonexistent", "a level file name may not hold \"..\""},
+      {"generate --oto-control maybe", "--oto-control: \"maybe\" is not on or off"},
   };
   for (const auto& c : cases) {
     const ToolRun r = runTool(MATCHFIRE_LEVELS_BINARY, c.args);
