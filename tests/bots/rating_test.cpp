@@ -25,7 +25,11 @@ std::vector<LevelFile> firstLevels(std::size_t n) {
 }
 
 TEST(Rating, SameBytesWithOneOrManyWorkersAndSplitRunsMerge) {
-  const std::vector<LevelFile> levels = firstLevels(2);
+  // The first level, and 017, one of the levels that keep the automatic scan, so that boards
+  // burn by themselves.
+  const std::vector<LevelFile> shipped = shippedLevels();
+  const std::vector<LevelFile> levels = {shipped.at(0), shipped.at(16)};
+  ASSERT_TRUE(levels[1].otoControl);
   bots::RateOptions opt;
   opt.games = 12;
   opt.workers = 1;

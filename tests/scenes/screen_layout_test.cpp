@@ -203,9 +203,9 @@ void runScreen(const Screen& sc, TestGame& g, int scene) {
 }
 
 TEST(ScreenLayout, EveryScreenShapeFitsTheBoardAndTheInterface) {
-  // Levels 1 and 2 (eight rows and a caption each), 14 (nine rows), 30 (ten rows).
+  // Levels 1 and 2 (eight rows and a caption each), 20 (nine rows), 30 (ten rows).
   for (const Screen& sc : screens())
-    for (Shot shot : {Shot{2, 8}, Shot{3, 8}, Shot{15, 9}, Shot{31, 10}}) {
+    for (Shot shot : {Shot{2, 8}, Shot{3, 8}, Shot{21, 9}, Shot{31, 10}}) {
       SCOPED_TRACE(std::string(sc.name) + ", scene " + std::to_string(shot.scene));
       TestGame g(shippedLevels(), shippedTable());
       runScreen(sc, g, shot.scene);
