@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Rates a build's levels on a Slurm cluster: a job array in which task k plays its own slice of
-# the games (games k*G .. k*G + G - 1 of every level and persona) into parts/part-k.jsonl, and a
+# the games (games k*G .. k*G + G - 1 of every level and persona; with --games TOTAL the slices
+# are TOTAL split as evenly as whole games allow) into parts/part-k.jsonl, and a
 # merge job, started once every task has ended well, that adds the parts up into ratings.jsonl and
 # report.svg: the same bytes one machine would write for all the games in one run.
 #
-#   bash scripts/rate-slurm.sh --out DIR [--tasks N] [--games-per-task G] [--personas LIST]
+#   bash scripts/rate-slurm.sh --out DIR [--tasks N] [--games-per-task G | --games TOTAL] [--personas LIST]
 #        [--build FILE] [--seed S] [--partition P] [--cpus-per-task C] [--time LIMIT]
 #        [--targets FILE] [--bin DIR]
 #   bash scripts/rate-slurm.sh --out DIR --resubmit K[,K...]    run those tasks again, then merge
@@ -19,7 +20,7 @@ die() {
   exit 2
 }
 
-out="" tasks=10 per_task=100 personas="random,greedy" build="$root/levels/build.json" seed=1
+out="" tasks=10 per_task=100 total="" personas="random,greedy" build="$root/levels/build.json" seed=1
 partition="" cpus=1 time_limit="" targets="" bin="$root/build/release" resubmit=""
 while [ $# -gt 0 ]; do
   opt=$1
@@ -28,7 +29,7 @@ while [ $# -gt 0 ]; do
       sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'
       exit 0
       ;;
-    --out | --tasks | --games-per-task | --personas | --build | --seed | --partition | \
+    --out | --tasks | --games-per-task | --games | --personas | --build | --seed | --partition | \
       --cpus-per-task | --time | --targets | --bin | --resubmit)
       [ $# -ge 2 ] || die "$opt needs a value"
       val=$2
@@ -40,6 +41,7 @@ while [ $# -gt 0 ]; do
     --out) out=$val ;;
     --tasks) tasks=$val ;;
     --games-per-task) per_task=$val ;;
+    --games) total=$val ;;
     --personas) personas=$val ;;
     --build) build=$val ;;
     --seed) seed=$val ;;
@@ -78,9 +80,15 @@ if [ -n "$resubmit" ]; then
 else
   whole --tasks "$tasks" 1
   whole --games-per-task "$per_task" 1
+  if [ -n "$total" ]; then
+    whole --games "$total" 1
+    [ "$total" -ge "$tasks" ] || die "--games: $total games cannot be split into $tasks tasks"
+  else
+    total=$((tasks * per_task))
+  fi
   whole --seed "$seed" 1
   whole --cpus-per-task "$cpus" 1
-  [ $((tasks * per_task)) -le 10000000 ] || die "--tasks x --games-per-task: at most 10000000 games"
+  [ "$total" -le 10000000 ] || die "at most 10000000 games in all"
   [[ "$personas" =~ ^[a-z]+(,[a-z]+)*$ ]] || die "--personas: expected names like random,greedy, got '$personas'"
   [[ "$partition" =~ ^[A-Za-z0-9_.,-]*$ ]] || die "--partition: '$partition' is not a partition name"
   [[ "$time_limit" =~ ^[0-9:-]*$ ]] || die "--time: expected a Slurm time like 30 or 1:00:00, got '$time_limit'"
@@ -107,7 +115,8 @@ else
     echo '# One task of the rating: its slice of the games into its own part.'
     echo 'set -euo pipefail'
     echo "k=\$SLURM_ARRAY_TASK_ID"
-    echo "exec $(q "$levels") rate $(q "$build") --first-game \$((k * $per_task)) --games $per_task \\"
+    echo "first=\$((k * $total / $tasks)) next=\$(((k + 1) * $total / $tasks))"
+    echo "exec $(q "$levels") rate $(q "$build") --first-game \$first --games \$((next - first)) \\"
     echo "  --personas $personas --seed $seed --workers \${SLURM_CPUS_PER_TASK:-1} \\"
     echo "  --out $(q "$out/parts")/part-\$k.jsonl"
   } >"$out/task.sh"
@@ -124,14 +133,14 @@ else
     echo "  echo \"merge: no part from task(s) \${missing[*]}; run them again with: scripts/rate-slurm.sh --out $(q "$out") --resubmit \$(IFS=,; echo \"\${missing[*]}\")\" >&2"
     echo "  exit 1"
     echo "fi"
-    echo "exec $(q "$levels") merge \"\${parts[@]}\" --games $((tasks * per_task)) \\"
+    echo "exec $(q "$levels") merge \"\${parts[@]}\" --games $total \\"
     echo "  --out $(q "$out/ratings.jsonl") --report $(q "$out/report.svg")${targets:+ --targets $(q "$targets")}"
   } >"$out/merge.sh"
   chmod +x "$out/task.sh" "$out/merge.sh"
   {
     echo "build=$build"
     echo "tasks=$tasks"
-    echo "games-per-task=$per_task"
+    echo "games=$total"
     echo "personas=$personas"
     echo "seed=$seed"
     echo "partition=$partition"

@@ -118,7 +118,7 @@ class App {
   double deadline_ = 0;   // when the next frame's slot opens (interactive runs)
   bool paused_ = false, over_ = false, finished_ = false, redraw_ = true;
   bool quitScreen_ = false;  // a page's quit screen is up: paused until it is closed
-  bool followed_ = false;  // the screen has taken the window's size once
+  bool followed_ = false;    // the screen has taken the window's size once
   eng::World* browserWorld_ = nullptr;
   int code_ = 0;
 };
