@@ -399,15 +399,10 @@ int runPlot(const PlotArgs& a) {
     std::cerr << ratings.error().toString() << "\n";
     return 2;
   }
-  std::optional<mf::bots::Targets> targets;
-  if (a.targets) {
-    mf::Expected<mf::bots::Targets> t = mf::bots::loadTargets(*a.targets);
-    if (!t) {
-      std::cerr << t.error().toString() << "\n";
-      return 2;
-    }
-    targets = t.value();
-  }
+  bool targetsFailed = false;
+  const std::optional<mf::bots::Targets> targets =
+      a.targets ? targetsFor(a.targets, {}, targetsFailed) : std::nullopt;
+  if (targetsFailed) return 2;
   const mf::bots::Targets* t = targets ? &*targets : nullptr;
   if (a.report && !writeText(*a.report, mf::bots::reportSvg(ratings.value(), t))) return 2;
   if (a.curve) std::cout << mf::bots::curveTable(ratings.value(), t);
@@ -510,15 +505,10 @@ int runMerge(const MergeArgs& a) {
               << a.firstGame + a.games - 1 << " exactly once; nothing written\n";
     return 1;
   }
-  std::optional<mf::bots::Targets> targets;
-  if (a.targets) {
-    mf::Expected<mf::bots::Targets> t = mf::bots::loadTargets(*a.targets);
-    if (!t) {
-      std::cerr << t.error().toString() << "\n";
-      return 2;
-    }
-    targets = t.value();
-  }
+  bool targetsFailed = false;
+  const std::optional<mf::bots::Targets> targets =
+      a.targets ? targetsFor(a.targets, {}, targetsFailed) : std::nullopt;
+  if (targetsFailed) return 2;
   mf::Expected<std::vector<mf::bots::Rating>> mergedOr = mf::bots::mergeRecords(records.value());
   if (!mergedOr) {
     std::cerr << mergedOr.error().toString() << "\n";
