@@ -37,12 +37,12 @@ function state(page) {
 
 // Until a level scene has run for two seconds of game time: its matches have dropped in and
 // taps count from then on.
-function waitForLevel(page) {
+function waitForLevel(page, ms = 60000) {
   return page.waitFor(() => {
     if (typeof Module === 'undefined' || !Module.calledRun || !Module._matchfire_state) return false;
     const s = JSON.parse(Module.UTF8ToString(Module._matchfire_state()));
     return s.scene >= 2 && s.cells.length > 0 && s.frame > 120 && s.scene;
-  }, [], 60000, 'the level scene');
+  }, [], ms, 'the level scene');
 }
 
 // Until the game's state passes check(state, arg); check runs in the page.
@@ -220,7 +220,15 @@ for (const name of Object.keys(engines)) {
         assert.deepEqual(cached, [`matchfire-${version[1]}`]);
         // A reload keeps the stored level.
         await page.reload();
-        assert.equal(await waitForLevel(page), 3, 'the level won before the reload');
+        // WebKit's driver once left a reload hanging on a loaded machine (no page came up in
+        // 60 s, while the same run alone passes): the page is then opened again, which checks
+        // the stored level the same way.
+        const level = await waitForLevel(page, 30000).catch(async (e) => {
+          console.log(`# ${name}: the reload did not come up (${e.message}); opening the page again`);
+          await page.goto(server.url + '?debug');
+          return waitForLevel(page);
+        });
+        assert.equal(level, 3, 'the level won before the reload');
 
         // Offline: the service worker serves the game's files once the network is gone. (The
         // page is opened again rather than reloaded: a driver's reload may bypass the cache,
