@@ -13,25 +13,30 @@ import pathlib
 import re
 import sys
 
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"/]+)/[^"]+"', re.MULTILINE)
+INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]+"(([^"/]+)/[^"]+)"', re.MULTILINE)
+
+
+def includes(src):
+    """Every `#include "folder/..."` under SRC naming one of its folders, in file order, as
+    (file, line number, included path, the include as written)."""
+    folders = {p.name for p in src.iterdir() if p.is_dir()}
+    for path in sorted(src.rglob("*")):
+        if path.suffix not in (".h", ".cpp") or not path.is_file():
+            continue
+        text = path.read_text(encoding="utf-8", errors="replace")
+        for m in INCLUDE.finditer(text):
+            if m.group(2) in folders:
+                line = text.count("\n", 0, m.start()) + 1
+                yield path, line, m.group(1), m.group(0).strip()
 
 
 def folder_edges(src):
     """{(from, to): 'file:line: #include ...'} for every include between two folders."""
-    folders = {p.name for p in src.iterdir() if p.is_dir()}
     edges = {}
-    for path in sorted(src.rglob("*")):
-        if path.suffix not in (".h", ".cpp") or not path.is_file():
-            continue
-        source = path.relative_to(src).parts[0]
-        text = path.read_text(encoding="utf-8", errors="replace")
-        for m in INCLUDE.finditer(text):
-            target = m.group(1)
-            if target == source or target not in folders:
-                continue
-            line = text.count("\n", 0, m.start()) + 1
-            where = f"{path.relative_to(src.parent)}:{line}: {m.group(0).strip()}"
-            edges.setdefault((source, target), where)
+    for path, line, included, written in includes(src):
+        source, target = path.relative_to(src).parts[0], included.split("/")[0]
+        if target != source:
+            edges.setdefault((source, target), f"{path.relative_to(src.parent)}:{line}: {written}")
     return edges
 
 

@@ -51,10 +51,12 @@ class CheckIncludes(unittest.TestCase):
             src = pathlib.Path(tmp) / "src"
             shutil.copytree(ROOT / "src", src)
             planted = src / "board" / "level_file.cpp"
-            planted.write_text(planted.read_text() + '#include "scenes/game.h"\n')
+            text = planted.read_text() + '\n#include "scenes/game.h"\n'
+            planted.write_text(text)
+            line = text.count("\n")  # the last line, after a blank one
             result = run(src)
             self.assertEqual(result.returncode, 1)
-            self.assertIn("board -> scenes  (src/board/level_file.cpp:", result.stderr)
+            self.assertIn(f"board -> scenes  (src/board/level_file.cpp:{line}: ", result.stderr)
 
 
 if __name__ == "__main__":
