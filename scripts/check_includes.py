@@ -75,10 +75,19 @@ def cycles(edges):
     return groups
 
 
-def main(argv):
+def source_folder(argv, check):
+    """The SRC a check reads (the first argument, else the repository's src/), or None after a
+    line naming the missing folder."""
     src = pathlib.Path(argv[1] if len(argv) > 1 else pathlib.Path(__file__).parent.parent / "src")
-    if not src.is_dir():
-        print(f"check_includes: no folder {src}", file=sys.stderr)
+    if src.is_dir():
+        return src
+    print(f"{check}: no folder {src}", file=sys.stderr)
+    return None
+
+
+def main(argv):
+    src = source_folder(argv, "check_includes")
+    if src is None:
         return 2
     edges = folder_edges(src)
     found = cycles(edges)

@@ -14,11 +14,10 @@ and what is wrong; the exit code is then 1.
     python3 scripts/check_readmes.py [SRC]
 """
 
-import pathlib
 import re
 import sys
 
-from check_includes import includes
+from check_includes import includes, source_folder
 
 USES = re.compile(r"^(?:- )?Uses:")
 NAMED = re.compile(r"`([A-Za-z0-9_.-]+)/[^`]*`")
@@ -78,9 +77,8 @@ def problems(src):
 
 
 def main(argv):
-    src = pathlib.Path(argv[1] if len(argv) > 1 else pathlib.Path(__file__).parent.parent / "src")
-    if not src.is_dir():
-        print(f"check_readmes: no folder {src}", file=sys.stderr)
+    src = source_folder(argv, "check_readmes")
+    if src is None:
         return 2
     found = problems(src)
     for line in found:

@@ -3,23 +3,14 @@
 
 import pathlib
 import shutil
-import subprocess
-import sys
 import tempfile
 import unittest
 
-ROOT = pathlib.Path(__file__).resolve().parents[2]
-CHECK = ROOT / "scripts" / "check_readmes.py"
+from checks import ROOT, run as run_check, write
 
 
 def run(src):
-    return subprocess.run([sys.executable, str(CHECK), str(src)], capture_output=True, text=True)
-
-
-def write(src, rel, text):
-    path = src / rel
-    path.parent.mkdir(parents=True, exist_ok=True)
-    path.write_text(text)
+    return run_check("check_readmes.py", src)
 
 
 class CheckReadmes(unittest.TestCase):
