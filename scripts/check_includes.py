@@ -13,25 +13,30 @@ import pathlib
 import re
 import sys
 
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"/]+)/[^"]+"', re.MULTILINE)
+INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]+"(([^"/]+)/[^"]+)"', re.MULTILINE)
+
+
+def includes(src):
+    """Every `#include "folder/..."` under SRC naming one of its folders, in file order, as
+    (file, line number, included path, the include as written)."""
+    folders = {p.name for p in src.iterdir() if p.is_dir()}
+    for path in sorted(src.rglob("*")):
+        if path.suffix not in (".h", ".cpp") or not path.is_file():
+            continue
+        text = path.read_text(encoding="utf-8", errors="replace")
+        for m in INCLUDE.finditer(text):
+            if m.group(2) in folders:
+                line = text.count("\n", 0, m.start()) + 1
+                yield path, line, m.group(1), m.group(0).strip()
 
 
 def folder_edges(src):
     """{(from, to): 'file:line: #include ...'} for every include between two folders."""
-    folders = {p.name for p in src.iterdir() if p.is_dir()}
     edges = {}
-    for path in sorted(src.rglob("*")):
-        if path.suffix not in (".h", ".cpp") or not path.is_file():
-            continue
-        source = path.relative_to(src).parts[0]
-        text = path.read_text(encoding="utf-8", errors="replace")
-        for m in INCLUDE.finditer(text):
-            target = m.group(1)
-            if target == source or target not in folders:
-                continue
-            line = text.count("\n", 0, m.start()) + 1
-            where = f"{path.relative_to(src.parent)}:{line}: {m.group(0).strip()}"
-            edges.setdefault((source, target), where)
+    for path, line, included, written in includes(src):
+        source, target = path.relative_to(src).parts[0], included.split("/")[0]
+        if target != source:
+            edges.setdefault((source, target), f"{path.relative_to(src.parent)}:{line}: {written}")
     return edges
 
 
@@ -70,10 +75,19 @@ def cycles(edges):
     return groups
 
 
-def main(argv):
+def source_folder(argv, check):
+    """The SRC a check reads (the first argument, else the repository's src/), or None after a
+    line naming the missing folder."""
     src = pathlib.Path(argv[1] if len(argv) > 1 else pathlib.Path(__file__).parent.parent / "src")
-    if not src.is_dir():
-        print(f"check_includes: no folder {src}", file=sys.stderr)
+    if src.is_dir():
+        return src
+    print(f"{check}: no folder {src}", file=sys.stderr)
+    return None
+
+
+def main(argv):
+    src = source_folder(argv, "check_includes")
+    if src is None:
         return 2
     edges = folder_edges(src)
     found = cycles(edges)

@@ -11,8 +11,10 @@ export ASAN_OPTIONS=abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 jobs=$(nproc)
 
-# The folders under src/ include each other in layers, never in a cycle.
+# The folders under src/ include each other in layers, never in a cycle, and each folder's
+# README names exactly the folders its code includes.
 python3 "$root/scripts/check_includes.py"
+python3 "$root/scripts/check_readmes.py"
 # Every source is formatted with the checked-in .clang-format.
 find "$root/src" "$root/apps" "$root/tests" "$root/bench" -name '*.cpp' -o -name '*.h' |
   sort | xargs clang-format --dry-run -Werror

@@ -3,23 +3,14 @@
 
 import pathlib
 import shutil
-import subprocess
-import sys
 import tempfile
 import unittest
 
-ROOT = pathlib.Path(__file__).resolve().parents[2]
-CHECK = ROOT / "scripts" / "check_includes.py"
+from checks import ROOT, run as run_check, write
 
 
 def run(src):
-    return subprocess.run([sys.executable, str(CHECK), str(src)], capture_output=True, text=True)
-
-
-def write(src, rel, text):
-    path = src / rel
-    path.parent.mkdir(parents=True, exist_ok=True)
-    path.write_text(text)
+    return run_check("check_includes.py", src)
 
 
 class CheckIncludes(unittest.TestCase):
@@ -51,10 +42,12 @@ class CheckIncludes(unittest.TestCase):
             src = pathlib.Path(tmp) / "src"
             shutil.copytree(ROOT / "src", src)
             planted = src / "board" / "level_file.cpp"
-            planted.write_text(planted.read_text() + '#include "scenes/game.h"\n')
+            text = planted.read_text() + '\n#include "scenes/game.h"\n'
+            planted.write_text(text)
+            line = text.count("\n")  # the last line, after a blank one
             result = run(src)
             self.assertEqual(result.returncode, 1)
-            self.assertIn("board -> scenes  (src/board/level_file.cpp:", result.stderr)
+            self.assertIn(f"board -> scenes  (src/board/level_file.cpp:{line}: ", result.stderr)
 
 
 if __name__ == "__main__":
