@@ -26,10 +26,12 @@ bash "$root/scripts/golden.sh" check
 # the bytes of one run, and a lost task resubmitted alone.
 bash "$root/tests/slurm/run.sh" "$root/build/release"
 
-# A plain Release configure, as a packager or a new contributor types it, must build too: no
-# warnings-as-errors there, whatever the compiler reports.
+# A plain Release configure, as a packager or a new contributor types it, must build the
+# programs too: no warnings-as-errors there, whatever the compiler reports. The tests and
+# benchmarks were built with the same compiler above; building them again at -O3 would add
+# minutes and check nothing a packager installs.
 cmake -S "$root" -B "$root/build/plain" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$root/build/plain" --parallel "$jobs" >/dev/null
+cmake --build "$root/build/plain" --parallel "$jobs" --target matchfire matchfire-sim matchfire-levels >/dev/null
 
 bash "$root/scripts/build.sh" asan
 ctest --test-dir "$root/build/asan" --output-on-failure -j "$jobs"
