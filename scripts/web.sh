@@ -113,30 +113,67 @@ build_dep() {
   touch "$prefix/.built-$name"
 }
 
+# A CMake configure under emcc runs its checks one at a time, each a compile and a link of its
+# own, so the libraries that do not need each other are built side by side: SDL2, FreeType and
+# GoogleTest first, then SDL2_ttf (on both of the first two) and SDL2_image (on SDL2).
+build_googletest() {
+  [ -f "$prefix/.built-googletest" ] && return 0
+  echo "web: building googletest"
+  if ! { cmake -S /usr/src/googletest -B "$deps/b/googletest" "${cross[@]}" -DCMAKE_CXX_FLAGS=-fexceptions \
+    -Dgtest_disable_pthreads=ON && cmake --build "$deps/b/googletest" -j "$jobs" &&
+    cmake --install "$deps/b/googletest"; } >"$deps/googletest.log" 2>&1; then
+    tail -n 40 "$deps/googletest.log" >&2
+    echo "web: building googletest failed (log: $deps/googletest.log)" >&2
+    exit 1
+  fi
+  touch "$prefix/.built-googletest"
+}
+
+# Waits for every build started with `&` and fails if any of them failed (each names itself).
+wait_all() {
+  local failed=0 pid
+  for pid in "$@"; do wait "$pid" || failed=1; done
+  [ "$failed" = 0 ] || exit 1
+}
+
+# SDL2's configure checks, answered ahead for the SDL2 source and emcc they were recorded with.
+sdl_checks=()
+sdl_answers="$root/scripts/sdl2-emscripten-checks.cmake"
+sdl_src=$(find "$deps/src" -maxdepth 1 -type d -name "libsdl2-[0-9]*" | sort | tail -n 1)
+sdl_version=${sdl_src##*/libsdl2-}
+emcc_version=$(emcc --version | sed -nE '1s/.* ([0-9]+\.[0-9]+\.[0-9]+).*/\1/p')
+if grep -qxF "# sdl2: $sdl_version" "$sdl_answers" && grep -qxF "# emcc: $emcc_version" "$sdl_answers"; then
+  sdl_checks=(-C "$sdl_answers")
+elif [ ! -f "$prefix/.built-libsdl2" ]; then
+  echo "web: SDL2 $sdl_version under emcc $emcc_version has no recorded checks; its configure asks them (minutes)"
+fi
+
 mkdir -p "$prefix"
-build_dep libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+{
+  build_dep libsdl2 "${sdl_checks[@]}" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+  if [ ${#sdl_checks[@]} = 0 ] && [ -f "$deps/b/libsdl2/CMakeCache.txt" ]; then
+    sed -nE 's/^((HAVE_[A-Za-z0-9_]*|LIBC_IS_GLIBC|STDC_HEADERS)):INTERNAL=(.*)$/set(\1 "\3" CACHE INTERNAL "")/p' \
+      "$deps/b/libsdl2/CMakeCache.txt" >"$deps/sdl2-checks.cmake"
+  fi
+} &
+sdl=$!
 build_dep freetype -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
-  -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
-build_dep libsdl2-ttf -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
+  -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON &
+freetype=$!
+build_googletest &
+googletest=$!
+wait_all "$sdl" "$freetype"
+build_dep libsdl2-ttf -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF &
+ttf=$!
 # Only PNG (its built-in decoder and writer) is used: screenshots.
 image_off=()
 for f in AVIF BMP GIF JPG JXL LBM PCX PNM QOI SVG TGA TIF WEBP XCF XPM XV; do
   image_off+=("-DSDL2IMAGE_$f=OFF")
 done
 build_dep libsdl2-image -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF \
-  -DSDL2IMAGE_BACKEND_STB=ON "${image_off[@]}"
-
-# GoogleTest from Debian's copy of its source, for the core suite under node.
-if [ ! -f "$prefix/.built-googletest" ]; then
-  echo "web: building googletest"
-  if ! { cmake -S /usr/src/googletest -B "$deps/b/googletest" "${cross[@]}" -DCMAKE_CXX_FLAGS=-fexceptions \
-    -Dgtest_disable_pthreads=ON && cmake --build "$deps/b/googletest" -j "$jobs" &&
-    cmake --install "$deps/b/googletest"; } >"$deps/googletest.log" 2>&1; then
-    tail -n 40 "$deps/googletest.log" >&2
-    exit 1
-  fi
-  touch "$prefix/.built-googletest"
-fi
+  -DSDL2IMAGE_BACKEND_STB=ON "${image_off[@]}" &
+image=$!
+wait_all "$ttf" "$image" "$googletest"
 
 # Headers only, the same files under the prefix: nlohmann-json, CLI11, and the OpenGL function
 # types the renderer declares its table with (WebGL 2 serves the same calls).

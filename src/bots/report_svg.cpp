@@ -223,8 +223,11 @@ std::string reportSvg(const std::vector<Rating>& ratings, const Targets* targets
     auto at = [&](double q) { return movesY(std::max(0, histogramQuantile(onWins, q))); };
     const char* c = personaColour(r.persona);
     svg.line(x, at(0.1), x, at(0.9), c);
-    svg.rect(x - boxW / 2, at(0.75), boxW, std::max(1.0, at(0.25) - at(0.75)), c,
-             (std::string(" fill-opacity=\"0.35\" stroke=\"") + c + "\"").c_str());
+    // Appended in place: GCC 12 reports a false -Warray-bounds on the same text built by `+`.
+    std::string boxStyle = " fill-opacity=\"0.35\" stroke=\"";
+    boxStyle += c;
+    boxStyle += '"';
+    svg.rect(x - boxW / 2, at(0.75), boxW, std::max(1.0, at(0.25) - at(0.75)), c, boxStyle.c_str());
     svg.line(x - boxW / 2, at(0.5), x + boxW / 2, at(0.5), c, 2);
     const int best = r.bestMovesUsed();
     if (best >= 0)
