@@ -4,10 +4,13 @@
 
 #include <set>
 
-#include "refill/hand_board.h"
+#include "support/test_board.h"
 
 namespace mf::test {
 namespace {
+
+// Held boards stepped by 0.01 s, the refill's own time grid.
+const BoardOptions kRefill{.held = true, .step = 0.01};
 
 // The new cell is 19 on a five-row board. Its slots: 0 -> 20, 1 -> 11 (above), 2 -> 18,
 // 3 -> 27 (below). Slots of 20: 0 -> 21, 1 -> 12, 3 -> 28. Of 18: 1 -> 10, 2 -> 17, 3 -> 26.
@@ -38,20 +41,20 @@ void runRows(const std::vector<PatternRow>& rows) {
   for (const PatternRow& r : rows) {
     std::set<float> angles;
     for (std::uint32_t seed = 1; seed <= 24; ++seed) {
-      HandBoard b(5, seed);
+      TestBoard b(uniformBoard(5, ".."), {.seed = seed, .held = true, .step = 0.01});
       // The candidate is not a colour in play, so a kept turn's ChangeColor draws once.
-      b.gc->colorNumberInLevel = {0, 2, 3};
+      b.grid().colorNumberInLevel = {0, 2, 3};
       for (const Put& p : r.puts) {
-        Match* m = b.place(p.cell, p.colour, p.recorded);
+        Match* m = b.put(p.cell, p.colour, p.recorded);
         m->object().localEuler = {0, 45, 0};  // turned since: only the recorded angle counts
       }
-      eng::Object* fresh = b.world->instantiate(b.gc->matchObjectList[0], {0, 0, 20}, {});
+      eng::Object* fresh = b.world().instantiate(b.grid().matchObjectList[0], {0, 0, 20}, {});
       fresh->localEuler = {0, kCreated, 0};
-      const std::size_t logFrom = b.world->logLines().size();
-      const auto drawsFrom = b.random.draws();
-      b.gc->CheckColor(kNew, kCandidate, fresh);
+      const std::size_t logFrom = b.log.size();
+      const auto drawsFrom = b.s.random.draws();
+      b.grid().CheckColor(kNew, kCandidate, fresh);
       ASSERT_EQ(b.logSince(logFrom), r.labels) << r.name;
-      ASSERT_EQ(b.random.draws() - drawsFrom, static_cast<std::uint64_t>(r.draws)) << r.name;
+      ASSERT_EQ(b.s.random.draws() - drawsFrom, static_cast<std::uint64_t>(r.draws)) << r.name;
       EXPECT_EQ(fresh->localEuler.get().x, 0) << r.name;
       EXPECT_EQ(fresh->localEuler.get().z, 0) << r.name;
       angles.insert(fresh->localEuler.get().y);
@@ -172,30 +175,30 @@ TEST(CheckColor, TwoNeighboursWithTheFirstAboveTestItHorizontal) {
 
 // The new cell is passed over when F's partners are listed, even if it still names a match.
 TEST(CheckColor, TheNewCellIsNoPartnerOfItsNeighbour) {
-  HandBoard b(5);
-  b.gc->colorNumberInLevel = {0, 1, 2};
-  b.place(27, kCandidate, 0);
-  b.place(kNew, kCandidate, 90, /*settled=*/false);  // a stale entry in the new cell
-  eng::Object* fresh = b.world->instantiate(b.gc->matchObjectList[0], {0, 0, 20}, {});
-  const std::size_t logFrom = b.world->logLines().size();
-  b.gc->CheckColor(kNew, kCandidate, fresh);
+  TestBoard b(uniformBoard(5, ".."), kRefill);
+  b.grid().colorNumberInLevel = {0, 1, 2};
+  b.put(27, kCandidate, 0);
+  b.put(kNew, kCandidate, 90, /*settled=*/false);  // a stale entry in the new cell
+  eng::Object* fresh = b.world().instantiate(b.grid().matchObjectList[0], {0, 0, 20}, {});
+  const std::size_t logFrom = b.log.size();
+  b.grid().CheckColor(kNew, kCandidate, fresh);
   EXPECT_EQ(b.logSince(logFrom), std::vector<std::string>{"A1"});
 }
 
 TEST(CheckGrid, ReadsOneRecordedAngleEach) {
-  HandBoard b(5);
-  b.place(20, 1, 270);
-  b.place(11, 1, 0);
-  b.place(12, 1, 90);
-  EXPECT_TRUE(b.gc->CheckGrid(kNew, {0}, 90, 270, 540));
-  EXPECT_FALSE(b.gc->CheckGrid(kNew, {0}, 0, 180, 360));
-  EXPECT_FALSE(b.gc->CheckGrid(kNew, {2}, 0, 180, 360)) << "slot 2 is empty";
-  EXPECT_TRUE(b.gc->CheckGrid1(kNew, {0, 1}, 0, 180, 360));
-  EXPECT_FALSE(b.gc->CheckGrid1(kNew, {0}, 0, 180, 360)) << "no second entry";
-  EXPECT_TRUE(b.gc->CheckGridTwice(kNew, {1}, 90, 270, 540, {0}));  // 12, beside 11
-  EXPECT_FALSE(b.gc->CheckGridTwice(kNew, {1}, 90, 270, 540, {1})) << "cell 3 holds no match";
-  EXPECT_FALSE(b.gc->CheckGridTwice(3, {1}, 90, 270, 540, {0})) << "cell 3 has no row above";
-  EXPECT_FALSE(b.gc->CheckGrid(99, {0}, 90, 270, 540)) << "no such cell";
+  TestBoard b(uniformBoard(5, ".."), kRefill);
+  b.put(20, 1, 270);
+  b.put(11, 1, 0);
+  b.put(12, 1, 90);
+  EXPECT_TRUE(b.grid().CheckGrid(kNew, {0}, 90, 270, 540));
+  EXPECT_FALSE(b.grid().CheckGrid(kNew, {0}, 0, 180, 360));
+  EXPECT_FALSE(b.grid().CheckGrid(kNew, {2}, 0, 180, 360)) << "slot 2 is empty";
+  EXPECT_TRUE(b.grid().CheckGrid1(kNew, {0, 1}, 0, 180, 360));
+  EXPECT_FALSE(b.grid().CheckGrid1(kNew, {0}, 0, 180, 360)) << "no second entry";
+  EXPECT_TRUE(b.grid().CheckGridTwice(kNew, {1}, 90, 270, 540, {0}));  // 12, beside 11
+  EXPECT_FALSE(b.grid().CheckGridTwice(kNew, {1}, 90, 270, 540, {1})) << "cell 3 holds no match";
+  EXPECT_FALSE(b.grid().CheckGridTwice(3, {1}, 90, 270, 540, {0})) << "cell 3 has no row above";
+  EXPECT_FALSE(b.grid().CheckGrid(99, {0}, 90, 270, 540)) << "no such cell";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "board/palette.h"
 #include "scenes/level_scene.h"
 #include "scenes/match_template.h"
+#include "scenes/resources.h"
 
 namespace mf::test {
 
@@ -139,6 +140,7 @@ void TestBoard::hold(const std::vector<std::string>& rows, const BoardOptions& o
   eng::World& w = *heldWorld_;
   w.setLogEcho([this](const std::string& line) { log.push_back(line); });
   if (rows_ == 0) return;
+  loadGameResources(w.resources());
 
   // The cells as a level scene lays them: a floor on the cell layer that a falling match lands on.
   std::vector<GridBox*> boxes;
