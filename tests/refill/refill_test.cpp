@@ -58,7 +58,9 @@ TEST(PositionControl, WithoutTemplateOrFourRotationsItLogsAndLeavesTheBoard) {
   for (const Row& r :
        {Row{"no template", true, {0, 90, 180, 270}}, Row{"three rotations", false, {0, 90, 180}},
         Row{"no rotations", false, {}}}) {
-    TestBoard b({"0h 1h 2h 0h 1h 2h 0h 1h", "2h .. 1h 2h 0h 1h 2h 0h"}, kRefill);
+    TestBoard b({"0h 1h 2h 0h 1h 2h 0h 1h",  //
+                 "2h .. 1h 2h 0h 1h 2h 0h"},
+                kRefill);
     if (r.dropTemplate) b.grid().matchObjectList.clear();
     b.grid().rotationList = r.rotations;
     b.grid().burnControlActive = true;
@@ -75,7 +77,9 @@ TEST(PositionControl, WithoutTemplateOrFourRotationsItLogsAndLeavesTheBoard) {
 }
 
 TEST(PositionControl, FullBoardMovesNothingAndReArmsTheScanAtOnce) {
-  TestBoard b({"0h 1h 2h 0h 1h 2h 0h 1h", "2h 0h 1h 2h 0h 1h 2h 0h", "1h 2h 0h 1h 2h 0h 1h 2h"},
+  TestBoard b({"0h 1h 2h 0h 1h 2h 0h 1h",  //
+               "2h 0h 1h 2h 0h 1h 2h 0h",  //
+               "1h 2h 0h 1h 2h 0h 1h 2h"},
               kRefill);
   b.grid().burnControlActive = false;
   b.grid().activeDownCount = 4;
@@ -89,8 +93,11 @@ TEST(PositionControl, FullBoardMovesNothingAndReArmsTheScanAtOnce) {
 
 // Column 2 of a five-row board: cells 2, 10, 18, 26, 34. The bottom three burnt.
 TEST(PositionControl, ColumnWithThreeBurntFallsThreeRowsAndFillsTheTopLowestFirst) {
-  TestBoard b({"0h 1h 2h 0h 1h 2h 0h 1h", "2h 0h 1h 2h 0h 1h 2h 0h", "1h 2h .. 1h 2h 0h 1h 2h",
-               "0h 1h .. 0h 1h 2h 0h 1h", "2h 0h .. 2h 0h 1h 2h 0h"},
+  TestBoard b({"0h 1h 2h 0h 1h 2h 0h 1h",  //
+               "2h 0h 1h 2h 0h 1h 2h 0h",  //
+               "1h 2h .. 1h 2h 0h 1h 2h",  //
+               "0h 1h .. 0h 1h 2h 0h 1h",  //
+               "2h 0h .. 2h 0h 1h 2h 0h"},
               kRefill);
   Match* top = b.cell(2).match.get();
   Match* second = b.cell(10).match.get();
@@ -154,7 +161,9 @@ TEST(PositionControl, ColumnWithThreeBurntFallsThreeRowsAndFillsTheTopLowestFirs
 
 // Two rows: top-row cells 5 and 6 empty (z = 1.2, an 18.8-unit drop).
 TEST(PositionControl, TopRowPairDropsHigherNumberFirstThenTheOtherLater) {
-  TestBoard b({"0h 1h 2h 0h 1h .. .. 1h", "2h 0h 1h 2h 0h 1h 2h 0h"}, kRefill);
+  TestBoard b({"0h 1h 2h 0h 1h .. .. 1h",  //
+               "2h 0h 1h 2h 0h 1h 2h 0h"},
+              kRefill);
   b.grid().PositionControl();
   const float drop = 0.025f * (20 - 1.2f);
   double t6 = landingTime(b, 6);
@@ -173,7 +182,9 @@ TEST(PositionControl, DropFromTwentyToTwelveTakesPointTwoSecondsAfterItsDelay) {
     double delay;
   };
   for (const Row& r : {Row{"alone", {1}, 0.0}, Row{"third of a refill", {7, 6, 1}, 0.1}}) {
-    TestBoard b({"0h 1h 2h 0h 1h 2h 0h 1h", "2h 0h 1h 2h 0h 1h 2h 0h"}, kRefill);
+    TestBoard b({"0h 1h 2h 0h 1h 2h 0h 1h",  //
+                 "2h 0h 1h 2h 0h 1h 2h 0h"},
+                kRefill);
     for (int g : r.empty) b.remove(g);
     eng::Object& cell = b.cell(1).object();
     cell.localPosition = {cell.localPosition.get().x, cell.localPosition.get().y, 12};
@@ -187,7 +198,9 @@ TEST(PositionControl, DropFromTwentyToTwelveTakesPointTwoSecondsAfterItsDelay) {
 }
 
 TEST(PositionControl, BurningMatchHoldsItsCell) {
-  TestBoard b({"0h 1h 2h 0h 1h 2h 0h 1h", "2h 0h 1h 2h 0h 1h 2h 0h", "1h 2h 0h 1h 2h 0h 1h 2h"},
+  TestBoard b({"0h 1h 2h 0h 1h 2h 0h 1h",  //
+               "2h 0h 1h 2h 0h 1h 2h 0h",  //
+               "1h 2h 0h 1h 2h 0h 1h 2h"},
               kRefill);
   // Cell 17 burns: still taken and assigned, no longer settled nor in sceneMatchList.
   Match* burning = b.cell(17).match.get();
@@ -214,7 +227,9 @@ TEST(PositionControl, BurningMatchHoldsItsCell) {
 }
 
 TEST(EndDown, LastLandingReArmsAScanThatABurnCleared) {
-  TestBoard b({"0h 1h 2h 0h .. .. 0h 1h", "2h 0h 1h 2h 0h 1h 2h 0h"}, kRefill);
+  TestBoard b({"0h 1h 2h 0h .. .. 0h 1h",  //
+               "2h 0h 1h 2h 0h 1h 2h 0h"},
+              kRefill);
   b.grid().PositionControl();
   EXPECT_EQ(b.grid().activeDownCount, 2);
   b.grid().burnControlActive = false;  // a burn started while they drop
@@ -227,7 +242,9 @@ TEST(EndDown, LastLandingReArmsAScanThatABurnCleared) {
 }
 
 TEST(AddNewMatch, ColoursEachNewMatchWithItsMaterialsAndATurnOfAQuarter) {
-  TestBoard b({".. .. 2h 0h 1h 2h 0h 1h", ".. .. 1h 2h 0h 1h 2h 0h", ".. .. 0h 1h 2h 0h 1h 2h"},
+  TestBoard b({".. .. 2h 0h 1h 2h 0h 1h",  //
+               ".. .. 1h 2h 0h 1h 2h 0h",  //
+               ".. .. 0h 1h 2h 0h 1h 2h"},
               {.seed = 11, .held = true, .step = 0.01});
   const std::size_t before = b.grid().sceneMatchList.size();
   b.grid().PositionControl();
@@ -245,7 +262,9 @@ TEST(AddNewMatch, ColoursEachNewMatchWithItsMaterialsAndATurnOfAQuarter) {
 // the colour, the neighbour shuffle, the draw between the two colours below even when it does
 // not decide, then the pattern's own draws. Moving one draw changes every later game.
 TEST(AddNewMatch, DrawsInAFixedOrder) {
-  TestBoard b({"0h 1h 2h 0h 1h 2h 0h 1h", "2h .. 1h 2h 0h 1h 2h 0h", "1h 2h 0h 1h 2h 0h 1h 2h"},
+  TestBoard b({"0h 1h 2h 0h 1h 2h 0h 1h",  //
+               "2h .. 1h 2h 0h 1h 2h 0h",  //
+               "1h 2h 0h 1h 2h 0h 1h 2h"},
               {.seed = 11, .held = true, .step = 0.01});
   std::vector<eng::Random::Draw> log;
   b.s.random.recordDraws(&log);
@@ -271,7 +290,9 @@ namespace {
 // A second refill while a new match of the first is still on its way: the gravity pass moves it
 // on, it lands at once in the cell it falls to, and its old drop no longer pulls it back up.
 TEST(PositionControl, FallTakesOverADropStillUnderWay) {
-  TestBoard b({".. .. 2h 0h 1h 2h 0h 1h", "2h 0h 1h 2h 0h 1h 2h 0h", "1h 2h 0h 1h 2h 0h 1h 2h"},
+  TestBoard b({".. .. 2h 0h 1h 2h 0h 1h",  //
+               "2h 0h 1h 2h 0h 1h 2h 0h",  //
+               "1h 2h 0h 1h 2h 0h 1h 2h"},
               kRefill);
   b.grid().PositionControl();  // new matches for 1, then 0 (0.05 s later)
   Match* late = b.cell(0).match.get();

@@ -8,7 +8,7 @@
 #include "board/grid_controller.h"
 #include "pieces/match.h"
 #include "stalemate/stalemate.h"
-#include "support/test_game.h"
+#include "support/test_board.h"
 
 namespace mf {
 namespace {
