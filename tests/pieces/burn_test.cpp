@@ -90,9 +90,11 @@ TEST(BurnSteps, OneStepPerFrameThenRemoval) {
 }
 
 TEST(BurnSteps, OneStepDirectionSpreadsAndTimesTheRemovalAtOnce) {
-  TestBoard mw(uniformBoard(4, ".."), kHeld);
-  Match* x = mw.put(9, 0, 0);
-  Match* y = mw.put(10, 0, 90);
+  TestBoard mw({".. .. .. .. .. .. .. ..",  //
+                ".. 0h 0v .. .. .. .. .."},
+               kHeld);
+  Match* x = mw.activeAt(9);
+  Match* y = mw.activeAt(10);
   mw.frames(1);
   x->maskList[0].mainMaskList.resize(1);
   eng::Ref<Match> ref(x);
@@ -167,9 +169,11 @@ TEST(BurnSpread, TurningLockedDonatAndOtherColourNeverCatch) {
                         {"other colour", [](Match& m) { m.colorNumber = 1; }}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TestBoard mw(uniformBoard(4, ".."), kHeld);
-    Match* x = mw.put(9, 0, 0);
-    Match* y = mw.put(10, 0, 90);
+    TestBoard mw({".. .. .. .. .. .. .. ..",  //
+                  ".. 0h 0v .. .. .. .. .."},
+                 kHeld);
+    Match* x = mw.activeAt(9);
+    Match* y = mw.activeAt(10);
     mw.frames(1);
     c.setup(*y);
     burn(x, 0);
@@ -182,11 +186,11 @@ TEST(BurnSpread, TurningLockedDonatAndOtherColourNeverCatch) {
 TEST(BurnSpread, VibrationOffBurnsWithoutAFeltImpact) {
   for (bool on : {true, false}) {
     SCOPED_TRACE(on ? "vibration on" : "vibration off");
-    TestBoard mw(uniformBoard(4, ".."), kHeld);
+    TestBoard mw({".. .. .. .. .. .. .. ..",  //
+                  ".. 0h 0v 0h .. .. .. .."},
+                 kHeld);
     mw.s.haptics.setEnabled(on);
-    Match* x = mw.put(9, 0, 0);
-    mw.put(10, 0, 90);
-    mw.put(11, 0, 0);
+    Match* x = mw.activeAt(9);
     mw.frames(1);
     burn(x, 0);
     ASSERT_TRUE(mw.burnOut());
@@ -222,11 +226,13 @@ TEST(BurnChainEnd, OverlappingChainsScheduleOneRefill) {
   const Case cases[] = {{"overlapping", 2, 1}, {"one after the other", 60, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TestBoard mw(uniformBoard(4, ".."), kHeld);
-    Match* a = mw.put(9, 0, 0);
-    mw.put(10, 0, 90);
-    Match* b = mw.put(25, 0, 0);
-    mw.put(26, 0, 90);
+    TestBoard mw({".. .. .. .. .. .. .. ..",  //
+                  ".. 0h 0v .. .. .. .. ..",  //
+                  ".. .. .. .. .. .. .. ..",  //
+                  ".. 0h 0v .. .. .. .. .."},
+                 kHeld);
+    Match* a = mw.activeAt(9);
+    Match* b = mw.activeAt(25);
     mw.frames(1);
     burn(a, 0);
     EXPECT_EQ(refillSchedules(mw, 120, c.secondStart, b), c.schedules);
@@ -262,16 +268,38 @@ TEST(BurnChainEnd, MovesLeftFreeTheBoardNoMovesLoseUnlessDecided) {
   }
 }
 
-TEST(BurnDebugCount, CountsRightLeftAndBelowOnAFiveWideGrid) {
-  TestBoard mw(uniformBoard(4, ".."), kHeld);  // 32 cells; the count reads them as a grid five wide
-  mw.put(8, 2, 0);                             // (3, 1)
-  mw.put(6, 2, 0);                             // (1, 1)
-  mw.put(12, 2, 0);                            // (2, 2)
-  mw.put(2, 2, 0);                             // (2, 0): above, never counted
-  mw.put(5, 1, 0);                             // (0, 1)
-  EXPECT_EQ(mw.grid().CountSameColorNeighbors(2, 7), 3);
-  EXPECT_EQ(mw.grid().CountSameColorNeighbors(1, 7), 0);
-  EXPECT_EQ(mw.grid().CountSameColorNeighbors(2, 9), 1) << "column 4: no right neighbour";
+// Holding Q logs, for cell 7, how many of its right, left and lower neighbours share its colour,
+// reading the cells as a grid five wide: cell 7 is then (2, 1) with 8 right, 6 left, 12 below
+// and 2 above (never counted), where on the board 8 starts the next row and 15 is below.
+TEST(BurnDebugCount, HoldingQLogsCellSevensCountOnAFiveWideGrid) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> rows;
+    std::string logged;
+  };
+  const Case cases[] = {
+      {"right, left and below",
+       {"-- -- -- -- -- -- 0v 0v",  //
+        "0v -- -- -- 0v -- -- --",  //
+        "-- -- -- -- -- -- -- --"},
+       "3"},
+      {"above does not count",
+       {"-- -- 0v -- -- -- 0v 0v",  //
+        "0v -- -- -- -- -- -- --",  //
+        "-- -- -- -- -- -- -- --"},
+       "2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestBoard g(c.rows, {.otoControl = false});
+    g.start();
+    ASSERT_NE(g.activeAt(15)->colorNumber, 0) << "below cell 7 on the board: another colour";
+    const std::size_t from = g.log.size();
+    g.key(eng::Key::Q);
+    EXPECT_EQ(g.logSince(from), std::vector<std::string>{c.logged});
+    g.frames(1);
+    EXPECT_EQ(g.log.size(), from + 1) << "only while the key is held";
+  }
 }
 
 }  // namespace

@@ -111,9 +111,11 @@ TEST(MatchContacts, BurningDonatAndOtherColoursNeverCountTurningDoes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TestBoard mw(uniformBoard(4, ".."), kHeld);
-    Match* a = mw.put(9, 0, 0);  // end meets b's middle
-    Match* b = mw.put(10, 0, 90);
+    TestBoard mw({".. .. .. .. .. .. .. ..",   //
+                  ".. 0h 0v .. .. .. .. .."},  // 9's end meets 10's middle
+                 kHeld);
+    Match* a = mw.activeAt(9);
+    Match* b = mw.activeAt(10);
     c.setup(*b);
     EXPECT_EQ(a->MatchHitList().size(), c.counts ? 1u : 0u);
   }
@@ -122,40 +124,40 @@ TEST(MatchContacts, BurningDonatAndOtherColoursNeverCountTurningDoes) {
 TEST(MatchReady, ByOwnContactsOrThroughTheOnlyNeighbour) {
   {
     SCOPED_TRACE("three in a row: the end one is ready through the middle one");
-    TestBoard mw(uniformBoard(4, ".."), kHeld);
-    Match* x = mw.put(9, 0, 0);
-    mw.put(10, 0, 90);
-    mw.put(11, 0, 0);
-    EXPECT_TRUE(x->MinimumCountControl());
+    TestBoard mw({".. .. .. .. .. .. .. ..",  //
+                  ".. 0h 0v 0h .. .. .. .."},
+                 kHeld);
+    EXPECT_TRUE(mw.activeAt(9)->MinimumCountControl());
   }
   {
     SCOPED_TRACE("a pair: the neighbour touches only this match");
-    TestBoard mw(uniformBoard(4, ".."), kHeld);
-    Match* x = mw.put(9, 0, 0);
-    Match* y = mw.put(10, 0, 90);
-    EXPECT_FALSE(x->MinimumCountControl());
-    EXPECT_FALSE(y->MinimumCountControl());
+    TestBoard mw({".. .. .. .. .. .. .. ..",  //
+                  ".. 0h 0v .. .. .. .. .."},
+                 kHeld);
+    EXPECT_FALSE(mw.activeAt(9)->MinimumCountControl());
+    EXPECT_FALSE(mw.activeAt(10)->MinimumCountControl());
   }
   {
     SCOPED_TRACE("no contact");
-    TestBoard mw(uniformBoard(4, ".."), kHeld);
-    Match* x = mw.put(9, 0, 90);
-    mw.put(10, 0, 90);
-    EXPECT_FALSE(x->MinimumCountControl());
+    TestBoard mw({".. .. .. .. .. .. .. ..",  //
+                  ".. 0v 0v .. .. .. .. .."},
+                 kHeld);
+    EXPECT_FALSE(mw.activeAt(9)->MinimumCountControl());
   }
   {
     SCOPED_TRACE("a middle match with two contacts is ready by itself");
-    TestBoard mw(uniformBoard(4, ".."), kHeld);
-    mw.put(9, 0, 0);
-    Match* y = mw.put(10, 0, 90);
-    mw.put(11, 0, 0);
-    EXPECT_TRUE(y->MinimumCountControl());
+    TestBoard mw({".. .. .. .. .. .. .. ..",  //
+                  ".. 0h 0v 0h .. .. .. .."},
+                 kHeld);
+    EXPECT_TRUE(mw.activeAt(10)->MinimumCountControl());
   }
   {
     SCOPED_TRACE("two rays meeting the same neighbour list it twice and make the match ready");
-    TestBoard mw(uniformBoard(4, ".."), kHeld);
-    Match* x = mw.put(9, 0, 0);
-    Match* y = mw.put(10, 0, 90);
+    TestBoard mw({".. .. .. .. .. .. .. ..",  //
+                  ".. 0h 0v .. .. .. .. .."},
+                 kHeld);
+    Match* x = mw.activeAt(9);
+    Match* y = mw.activeAt(10);
     // Turn x's centre point 2 to look along +x beside end point 0.
     eng::Object& p2 = x->matchPointList[2]->object();
     p2.localPosition = {kMatchEndOffset, 0, 0.1f};
@@ -221,10 +223,12 @@ TEST(MatchIndicators, ShowOnlyForStillPerpendicularSameColour) {
 }
 
 TEST(MatchIndicators, KeptWithoutRaysUntilSomethingNearChanges) {
-  TestBoard mw(uniformBoard(4, ".."), kHeld);
-  Match* x = mw.put(9, 0, 90);
-  Match* right = mw.put(10, 0, 0);
-  Match* far = mw.put(14, 0, 0);
+  TestBoard mw({".. .. .. .. .. .. .. ..",  //
+                ".. 0v 0h .. .. .. 0h .."},
+               kHeld);
+  Match* x = mw.activeAt(9);
+  Match* right = mw.activeAt(10);
+  Match* far = mw.activeAt(14);
   mw.frames(2);
   // rays: how many of x's two centre rays are cast again (only the side that saw a change).
   auto shownAfterUpdate = [&](const char* what, bool want, int rays) {
@@ -259,8 +263,8 @@ TEST(MatchIndicators, KeptWithoutRaysUntilSomethingNearChanges) {
 }
 
 TEST(MatchColour, BodyTakesFrontAndSideIndicatorsTakeSideTwice) {
-  TestBoard mw(uniformBoard(4, ".."), kHeld);
-  Match* m = mw.put(9, 0, 0);
+  TestBoard mw({".. 0h .. .. .. .. .. .."}, kHeld);
+  Match* m = mw.activeAt(1);
   auto side = eng::makeMaterial("Side_3", {});
   auto front = eng::makeMaterial("Front_3", {});
   m->SetColor(3, side, front);

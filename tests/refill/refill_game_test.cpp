@@ -115,6 +115,8 @@ TEST_P(LongRun, RandomTapsEndWithAWholeSettledBoard) {
   const std::uint32_t seed = 1000u + static_cast<std::uint32_t>(level);
   TestBoard g(endless(levels[static_cast<std::size_t>(level)]), seed);
   g.start(2);
+  const std::vector<eng::Ref<Match>> first(g.grid().sceneMatchList.begin(),
+                                           g.grid().sceneMatchList.end());
   std::mt19937 taps(seed);
   const int cells = static_cast<int>(g.grid().gridBoxList.size());
   for (int i = 0; i < kTapsPerLevel; ++i) {
@@ -127,14 +129,12 @@ TEST_P(LongRun, RandomTapsEndWithAWholeSettledBoard) {
   g.grid().otoControl = false;
   ASSERT_TRUE(settleFully(g)) << "level " << level << " did not come to rest";
   expectWholeBoard(g, "level " + std::to_string(level));
-  // Every new match writes its pattern label ("B1" and "A26" when it has no neighbour of its
-  // colour, one label otherwise, none in four of the two-neighbour outcomes).
-  const auto& lines = g.world().logLines();
-  const auto labels = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
-    return l == "B1" || (l.size() >= 2 && l[0] == 'A' && l[1] >= '1' && l[1] <= '9');
-  });
+  // Some of the starting matches have burnt (a burnt match is destroyed) and new ones took
+  // their cells.
+  const auto burnt =
+      std::count_if(first.begin(), first.end(), [](const eng::Ref<Match>& m) { return !m; });
   if (kTapsPerLevel >= 25) {
-    EXPECT_GT(labels, 0) << "the taps never burnt anything";
+    EXPECT_GT(burnt, 0) << "the taps never burnt anything";
   }
   EXPECT_GT(g.grid().sceneMatchList.size(), 0u);
 }
