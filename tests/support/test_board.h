@@ -16,6 +16,7 @@
 //                "0v 0h 0v -- -- -- -- --"},  // three of colour 0 joined at cell 9
 //               {.moves = 6, .goals = {{0, 3}}});
 //   g.start();
+//   g.seconds(2);  // the scan has burnt the three: the goal is reached
 //
 //   TestBoard b({".. .. .. .. .. .. .. ..",
 //                ".. 0h 0v .. .. .. .. .."}, {.held = true});
@@ -69,17 +70,19 @@ LevelDataSO shippedTable();
 using TestServices = eng::RecordingServices;
 
 struct BoardOptions {
-  // The level's one mission and its automatic burn scan (level scenes only).
+  // The level's one mission and its automatic burn scan; a held controller takes the moves,
+  // the colours 0 .. colours - 1 and the scan switch as its own values.
   int moves = 20;
   int colours = 3;
   std::vector<LevelGoal> goals{{0, 10}};
   bool otoControl = true;
   std::uint32_t seed = 1;  // the world's one random generator
-  // Held: no level scene. The cells lie as a level scene's (floors on the cell layer), the
-  // controller holds them, the real match template, the colour materials, the level's colours
-  // 0..colours-1 and the four quarter turns, but stays inactive: no start-up, burn scan, move
-  // check or refill runs unless the test calls it. The text's matches stand settled in their
-  // cells. A held board of no rows is a bare world: the services and nothing else.
+  // Held: no level scene. The cells lie as a level scene's (floors on the cell layer with their
+  // neighbour slots), the controller holds them, the real match template, the colour materials
+  // and the four quarter turns, but stays inactive: no start-up, burn scan, move check or refill
+  // runs unless the test calls it, and burns take 0.001 s a step. The text's matches stand
+  // settled in their cells. A held board of no rows is a bare world: the services and nothing
+  // else.
   bool held = false;
   double step = 1.0 / 60.0;  // seconds a frame
 };
