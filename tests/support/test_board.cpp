@@ -107,7 +107,6 @@ TestBoard::TestBoard(const std::vector<std::string>& rows, BoardOptions options)
   }
   LevelFile level = makeLevel(rows, options.moves, options.colours, options.goals);
   level.otoControl = options.otoControl;
-  rows_ = level.rows;
   s.random.seed(options.seed);
   LevelDataSO table = tableFromLevel(level);
   game = std::make_unique<Game>(s.services(), std::vector<LevelFile>{std::move(level)},
@@ -115,7 +114,7 @@ TestBoard::TestBoard(const std::vector<std::string>& rows, BoardOptions options)
   game->world().setLogEcho([this](const std::string& line) { log.push_back(line); });
 }
 
-TestBoard::TestBoard(LevelFile level, std::uint32_t seed) : rows_(level.rows) {
+TestBoard::TestBoard(LevelFile level, std::uint32_t seed) {
   s.random.seed(seed);
   LevelDataSO table = tableFromLevel(level);
   game = std::make_unique<Game>(s.services(), std::vector<LevelFile>{std::move(level)},
@@ -218,7 +217,7 @@ void TestBoard::frames(int n) {
 }
 
 void TestBoard::seconds(double sec) {
-  frames(static_cast<int>(std::ceil(sec * 60 - 1e-9)));
+  frames(static_cast<int>(std::ceil(sec / step_ - 1e-9)));
 }
 
 eng::Vec2 TestBoard::screenOf(int g) {
@@ -286,7 +285,7 @@ Match* TestBoard::putAt(eng::Vec3 position, int colour, float angle) {
 }
 
 Match* TestBoard::put(int g, int colour, float angle, bool settled) {
-  Match* m = putAt(cellPosition(g, rows_), colour, angle);
+  Match* m = putAt(cell(g).object().position(), colour, angle);
   m->gridNumber = g;
   m->object().name = "M_" + std::to_string(g);
   GridBox& c = cell(g);

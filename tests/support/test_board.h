@@ -104,12 +104,11 @@ class TestBoard {
   // Both kinds.
   void frames(int n);      // frames of the board's step; on a held board the first one
                            // starts everything placed so far
-  void seconds(double s);  // ceil(s * 60) frames
+  void seconds(double s);  // ceil(s / step) frames
   eng::World& world();
   GridController& grid();
   GridBox& cell(int g) { return *grid().gridBoxList.at(static_cast<std::size_t>(g)); }
   Match* activeAt(int g) { return cell(g).activeMatch.get(); }
-  int rows() const { return rows_; }
   int frameCount() const { return frames_; }
   // Debug lines written since the board was made (the world keeps only the recent ones).
   int logCount(const std::string& part) const;
@@ -163,7 +162,7 @@ class TestBoard {
   GridController* heldGrid_ = nullptr;
   EffectManager* effects_ = nullptr;
   SoundManager* sound_ = nullptr;
-  int rows_ = 0;
+  int rows_ = 0;  // held boards
   double step_ = 1.0 / 60.0;
   int frames_ = 0;
 };
