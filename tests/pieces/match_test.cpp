@@ -35,9 +35,9 @@ TEST(MatchContacts, NeighbourPairsAtEveryAngle) {
     for (float angleA : angles) {
       for (float angleB : angles) {
         SCOPED_TRACE(std::string(off.name) + " A=" + angleName(angleA) + " B=" + angleName(angleB));
-        TestBoard mw(uniformBoard(4, ".."), kHeld);
-        Match* ma = mw.put(a, 0, angleA);
-        Match* mb = mw.put(a + off.delta, 0, angleB);
+        TestBoard board(uniformBoard(4, ".."), kHeld);
+        Match* ma = board.put(a, 0, angleA);
+        Match* mb = board.put(a + off.delta, 0, angleB);
         bool touch = (off.delta == 1 && (horizontal(angleA) || horizontal(angleB))) ||
                      (off.delta == 8 && (!horizontal(angleA) || !horizontal(angleB)));
         std::vector<Match*> none;
@@ -71,10 +71,10 @@ TEST(MatchContacts, ParallelMeansEqualOrHalfTurnApart) {
   const Case cases[] = {{90, 270, true},  {270, 90, true}, {0, 180, true},
                         {180, 0, true},   {0, 0, true},    {0, 90, false},
                         {90, 180, false}, {270, 0, false}, {180, 270, false}};
-  TestBoard mw(uniformBoard(4, ".."), kHeld);
+  TestBoard board(uniformBoard(4, ".."), kHeld);
   for (const Case& c : cases) {
-    Match* a = mw.putAt({0, 0, 40}, 0, c.a);
-    Match* b = mw.putAt({0, 0, 60}, 0, c.b);
+    Match* a = board.putAt({0, 0, 40}, 0, c.a);
+    Match* b = board.putAt({0, 0, 60}, 0, c.b);
     EXPECT_EQ(a->DirectionControl(*b), c.parallel) << c.a << " vs " << c.b;
   }
 }
@@ -82,9 +82,9 @@ TEST(MatchContacts, ParallelMeansEqualOrHalfTurnApart) {
 // A parallel same-coloured match counts through an end point but not through a centre point.
 // Side by side on the grid they never meet, so the second pair stands closer than a cell.
 TEST(MatchContacts, ParallelCountsAtEndsOnly) {
-  TestBoard mw(uniformBoard(4, ".."), kHeld);
-  Match* a = mw.putAt({0, 0, 0}, 0, 0);
-  Match* endOn = mw.putAt({2.4f, 0, 0}, 0, 180);
+  TestBoard board(uniformBoard(4, ".."), kHeld);
+  Match* a = board.putAt({0, 0, 0}, 0, 0);
+  Match* endOn = board.putAt({2.4f, 0, 0}, 0, 180);
   EXPECT_EQ(a->MatchHitList(), std::vector<Match*>{endOn});
 
   TestBoard side(uniformBoard(4, ".."), kHeld);
@@ -111,11 +111,11 @@ TEST(MatchContacts, BurningDonatAndOtherColoursNeverCountTurningDoes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TestBoard mw({".. .. .. .. .. .. .. ..",   //
-                  ".. 0h 0v .. .. .. .. .."},  // 9's end meets 10's middle
-                 kHeld);
-    Match* a = mw.activeAt(9);
-    Match* b = mw.activeAt(10);
+    TestBoard board({".. .. .. .. .. .. .. ..",   //
+                     ".. 0h 0v .. .. .. .. .."},  // 9's end meets 10's middle
+                    kHeld);
+    Match* a = board.activeAt(9);
+    Match* b = board.activeAt(10);
     c.setup(*b);
     EXPECT_EQ(a->MatchHitList().size(), c.counts ? 1u : 0u);
   }
@@ -124,40 +124,40 @@ TEST(MatchContacts, BurningDonatAndOtherColoursNeverCountTurningDoes) {
 TEST(MatchReady, ByOwnContactsOrThroughTheOnlyNeighbour) {
   {
     SCOPED_TRACE("three in a row: the end one is ready through the middle one");
-    TestBoard mw({".. .. .. .. .. .. .. ..",  //
-                  ".. 0h 0v 0h .. .. .. .."},
-                 kHeld);
-    EXPECT_TRUE(mw.activeAt(9)->MinimumCountControl());
+    TestBoard board({".. .. .. .. .. .. .. ..",  //
+                     ".. 0h 0v 0h .. .. .. .."},
+                    kHeld);
+    EXPECT_TRUE(board.activeAt(9)->MinimumCountControl());
   }
   {
     SCOPED_TRACE("a pair: the neighbour touches only this match");
-    TestBoard mw({".. .. .. .. .. .. .. ..",  //
-                  ".. 0h 0v .. .. .. .. .."},
-                 kHeld);
-    EXPECT_FALSE(mw.activeAt(9)->MinimumCountControl());
-    EXPECT_FALSE(mw.activeAt(10)->MinimumCountControl());
+    TestBoard board({".. .. .. .. .. .. .. ..",  //
+                     ".. 0h 0v .. .. .. .. .."},
+                    kHeld);
+    EXPECT_FALSE(board.activeAt(9)->MinimumCountControl());
+    EXPECT_FALSE(board.activeAt(10)->MinimumCountControl());
   }
   {
     SCOPED_TRACE("no contact");
-    TestBoard mw({".. .. .. .. .. .. .. ..",  //
-                  ".. 0v 0v .. .. .. .. .."},
-                 kHeld);
-    EXPECT_FALSE(mw.activeAt(9)->MinimumCountControl());
+    TestBoard board({".. .. .. .. .. .. .. ..",  //
+                     ".. 0v 0v .. .. .. .. .."},
+                    kHeld);
+    EXPECT_FALSE(board.activeAt(9)->MinimumCountControl());
   }
   {
     SCOPED_TRACE("a middle match with two contacts is ready by itself");
-    TestBoard mw({".. .. .. .. .. .. .. ..",  //
-                  ".. 0h 0v 0h .. .. .. .."},
-                 kHeld);
-    EXPECT_TRUE(mw.activeAt(10)->MinimumCountControl());
+    TestBoard board({".. .. .. .. .. .. .. ..",  //
+                     ".. 0h 0v 0h .. .. .. .."},
+                    kHeld);
+    EXPECT_TRUE(board.activeAt(10)->MinimumCountControl());
   }
   {
     SCOPED_TRACE("two rays meeting the same neighbour list it twice and make the match ready");
-    TestBoard mw({".. .. .. .. .. .. .. ..",  //
-                  ".. 0h 0v .. .. .. .. .."},
-                 kHeld);
-    Match* x = mw.activeAt(9);
-    Match* y = mw.activeAt(10);
+    TestBoard board({".. .. .. .. .. .. .. ..",  //
+                     ".. 0h 0v .. .. .. .. .."},
+                    kHeld);
+    Match* x = board.activeAt(9);
+    Match* y = board.activeAt(10);
     // Turn x's centre point 2 to look along +x beside end point 0.
     eng::Object& p2 = x->matchPointList[2]->object();
     p2.localPosition = {kMatchEndOffset, 0, 0.1f};
@@ -183,9 +183,9 @@ TEST(MatchReady, EndingDirectionFollowsTheLastCountingContact) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TestBoard mw(uniformBoard(4, ".."), kHeld);
-    Match* x = mw.put(9, 0, c.angle);
-    for (auto [g, a] : c.neighbours) mw.put(g, 0, a);
+    TestBoard board(uniformBoard(4, ".."), kHeld);
+    Match* x = board.put(9, 0, c.angle);
+    for (auto [g, a] : c.neighbours) board.put(g, 0, a);
     x->endingDirection = 7;
     x->MatchHitList();
     EXPECT_EQ(x->endingDirection, c.expected);
@@ -210,9 +210,9 @@ TEST(MatchIndicators, ShowOnlyForStillPerpendicularSameColour) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TestBoard mw(uniformBoard(4, ".."), kHeld);
-    Match* x = mw.put(9, 0, 90);  // centre points look along the row
-    Match* right = mw.put(10, c.neighbourColour, c.neighbourAngle);
+    TestBoard board(uniformBoard(4, ".."), kHeld);
+    Match* x = board.put(9, 0, 90);  // centre points look along the row
+    Match* right = board.put(10, c.neighbourColour, c.neighbourAngle);
     right->rotating = c.neighbourTurning;
     x->rotating = c.selfTurning;
     x->update();
@@ -223,19 +223,19 @@ TEST(MatchIndicators, ShowOnlyForStillPerpendicularSameColour) {
 }
 
 TEST(MatchIndicators, KeptWithoutRaysUntilSomethingNearChanges) {
-  TestBoard mw({".. .. .. .. .. .. .. ..",  //
-                ".. 0v 0h .. .. .. 0h .."},
-               kHeld);
-  Match* x = mw.activeAt(9);
-  Match* right = mw.activeAt(10);
-  Match* far = mw.activeAt(14);
-  mw.frames(2);
+  TestBoard board({".. .. .. .. .. .. .. ..",  //
+                   ".. 0v 0h .. .. .. 0h .."},
+                  kHeld);
+  Match* x = board.activeAt(9);
+  Match* right = board.activeAt(10);
+  Match* far = board.activeAt(14);
+  board.frames(2);
   // rays: how many of x's two centre rays are cast again (only the side that saw a change).
   auto shownAfterUpdate = [&](const char* what, bool want, int rays) {
     SCOPED_TRACE(what);
-    const std::int64_t before = mw.world().raycastCount();
+    const std::int64_t before = board.world().raycastCount();
     x->update();
-    EXPECT_EQ(mw.world().raycastCount() - before, rays);
+    EXPECT_EQ(board.world().raycastCount() - before, rays);
     EXPECT_EQ(static_cast<int>(x->IndicatorShown(2)) + static_cast<int>(x->IndicatorShown(3)),
               want ? 1 : 0);
   };
@@ -263,8 +263,8 @@ TEST(MatchIndicators, KeptWithoutRaysUntilSomethingNearChanges) {
 }
 
 TEST(MatchColour, BodyTakesFrontAndSideIndicatorsTakeSideTwice) {
-  TestBoard mw({".. 0h .. .. .. .. .. .."}, kHeld);
-  Match* m = mw.activeAt(1);
+  TestBoard board({".. 0h .. .. .. .. .. .."}, kHeld);
+  Match* m = board.activeAt(1);
   auto side = eng::makeMaterial("Side_3", {});
   auto front = eng::makeMaterial("Front_3", {});
   m->SetColor(3, side, front);
