@@ -23,12 +23,10 @@ eng::Object* named(TestBoard& g, const std::string& name) {
 
 TEST(HudFeedback, AReachedGoalShowsATickAndFewMovesShowInTheWarningColour) {
   // Turning 16 burns the three colour-0 matches of row 2; the goal of three is reached.
-  LevelFile l = makeLevel({"-- -- -- -- -- -- -- --",  //
-                           "-- -- -- -- -- -- -- --",  //
-                           "0v 0h 0v -- -- -- -- --"},
-                          6, 3, {{0, 3}, {1, 9}});
-  l.otoControl = false;
-  TestBoard g(l);
+  TestBoard g({"-- -- -- -- -- -- -- --",  //
+               "-- -- -- -- -- -- -- --",  //
+               "0v 0h 0v -- -- -- -- --"},
+              {.moves = 6, .goals = {{0, 3}, {1, 9}}, .otoControl = false});
   g.start();
   g.frames(1);
   HudFeedback& hud = *g.world().find("HudFeedback")->getComponent<HudFeedback>();
@@ -74,13 +72,11 @@ TEST(HudFeedback, TheGainReadsPlusAndMoneyCountsUpAsTheCoinsLand) {
 }
 
 TEST(HudFeedback, TheHintedMatchRocksWhileItsFloorPulsesAndSettlesAfter) {
-  LevelFile l = makeLevel({"-- -- -- -- -- -- -- --",  //
-                           "-- -- -- -- -- -- -- --",  //
-                           "0v 0h 0v -- -- -- -- --",  //
-                           "-- -- -- -- -- -- -- --"},
-                          20, 3, {{0, 3}});
-  l.otoControl = false;
-  TestBoard g(l);
+  TestBoard g({"-- -- -- -- -- -- -- --",  //
+               "-- -- -- -- -- -- -- --",  //
+               "0v 0h 0v -- -- -- -- --",  //
+               "-- -- -- -- -- -- -- --"},
+              {.goals = {{0, 3}}, .otoControl = false});
   g.start();
   auto turnedBodies = [&] {
     std::vector<int> cells;
