@@ -17,7 +17,7 @@
 #include "frontend/app.h"
 #include "frontend/app_options.h"
 #include "pieces/match.h"
-#include "support/test_game.h"
+#include "support/test_board.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ double cpuMs(clockid_t clock) {
 
 // One frame as the window runs it: input, step, draw, and the GL work finished. The step's
 // own share goes to `stepMs`.
-void frame(fe::App& app, mf::test::TestGame& g, std::vector<double>& stepMs) {
+void frame(fe::App& app, mf::test::TestBoard& g, std::vector<double>& stepMs) {
   auto t0 = std::chrono::steady_clock::now();
   g.frames(1);
   stepMs.push_back(
@@ -133,7 +133,7 @@ void BM_IdleBoardFrame(benchmark::State& state) {
     return;
   }
   const bool shown = state.range(1) != 0;
-  mf::test::TestGame g(mf::test::shippedLevels(), mf::test::shippedTable());
+  mf::test::TestBoard g(mf::test::shippedLevels(), mf::test::shippedTable());
   g.start(static_cast<int>(state.range(0)));
   g.frames(60);
   Tail tail;
@@ -175,10 +175,10 @@ void BM_ChainFrame(benchmark::State& state) {
     return;
   }
   const mf::LevelFile file = burnableBoard(8);
-  std::unique_ptr<mf::test::TestGame> g;
+  std::unique_ptr<mf::test::TestBoard> g;
   auto light = [&] {
     g.reset();
-    g = std::make_unique<mf::test::TestGame>(file);
+    g = std::make_unique<mf::test::TestBoard>(file);
     g->start();
     g->frames(3);
     mf::Match* first = g->activeAt(0);

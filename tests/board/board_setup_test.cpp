@@ -10,13 +10,13 @@
 #include "board/grid_controller.h"
 #include "flow/game_manager.h"
 #include "pieces/match.h"
-#include "support/test_game.h"
+#include "support/test_board.h"
 
 namespace mf {
 namespace {
 
 using test::makeLevel;
-using test::TestGame;
+using test::TestBoard;
 
 // A board of `rows` rows whose colours cycle 0, 1, 2 along the cells, all lying flat.
 std::vector<std::string> cycleRows(int rows) {
@@ -63,7 +63,7 @@ std::vector<int> expectedSlots(int g, int n) {
 }
 
 TEST(BoardSetup, NeighbourSlotsOfNamedCellsOn64Cells) {
-  TestGame g(quietLevel(8));
+  TestBoard g(quietLevel(8));
   g.start(2);
   auto& gc = g.grid();
   ASSERT_EQ(gc.gridBoxList.size(), 64u);
@@ -75,7 +75,7 @@ TEST(BoardSetup, NeighbourSlotsOfNamedCellsOn64Cells) {
 TEST(BoardSetup, EveryCellHasEightSlotsMatchingTheTable) {
   for (int rows : {2, 3, 8}) {
     SCOPED_TRACE("rows " + std::to_string(rows));
-    TestGame g(quietLevel(rows));
+    TestBoard g(quietLevel(rows));
     g.start(2);
     auto& gc = g.grid();
     const int n = rows * 8;
@@ -92,13 +92,13 @@ TEST(BoardSetup, EveryCellHasEightSlotsMatchingTheTable) {
 TEST(BoardSetup, ColoursInPlayInOrderOfFirstAppearance) {
   LevelFile l = makeLevel({"2h 0h 2h 1h 0h 2h 1h 0h", "3h 2h 0h 1h 3h 2h 0h 1h"});
   l.otoControl = false;
-  TestGame g(l);
+  TestBoard g(l);
   g.start(2);
   EXPECT_EQ(g.grid().colorNumberInLevel, (std::vector<int>{2, 0, 1, 3}));
 }
 
 TEST(BoardSetup, FloorMaterialsAndRenderersPerCell) {
-  TestGame g(quietLevel(2));
+  TestBoard g(quietLevel(2));
   g.start(2);
   auto& gc = g.grid();
   const Stalemate& hints = g.stalemate();
@@ -118,7 +118,7 @@ TEST(BoardSetup, FloorMaterialsAndRenderersPerCell) {
 TEST(BoardSetup, StartingBoardFollowsTheDesignEntries) {
   LevelFile l = makeLevel({"2h 0v 1H 2V 0h 1v 2H 0V", "1h 1v 1H 1V 2h 2v 2H 2V"});
   l.otoControl = false;
-  TestGame g(l);
+  TestBoard g(l);
   g.start(2);
   auto& gc = g.grid();
   ASSERT_EQ(gc.sceneMatchList.size(), 16u);
@@ -145,7 +145,7 @@ TEST(BoardSetup, StartingBoardFollowsTheDesignEntries) {
 TEST(BoardSetup, HiddenShuffleReserveCopiesTheStartingBoard) {
   LevelFile l = makeLevel({"2h 0v 1H 2V 0h 1v 2H 0V", "1h 1v 1H 1V 2h 2v 2H 2V"});
   l.otoControl = false;
-  TestGame g(l);
+  TestBoard g(l);
   g.start(2);
   auto& gc = g.grid();
   const Stalemate& reserve = g.stalemate();
@@ -171,7 +171,7 @@ TEST(BoardSetup, HiddenShuffleReserveCopiesTheStartingBoard) {
 }
 
 TEST(BoardSetup, CameraAndLevelLabel) {
-  TestGame g(quietLevel(2));
+  TestBoard g(quietLevel(2));
   g.s.store.setInt("LEVEL", 7);
   g.start(2);
   EXPECT_FLOAT_EQ(g.world().mainCamera()->orthographicSize, 18.17f);
@@ -180,13 +180,13 @@ TEST(BoardSetup, CameraAndLevelLabel) {
 
 TEST(BoardSetup, BurnTuningFromRemoteOrDefaults) {
   {
-    TestGame g(quietLevel(2));
+    TestBoard g(quietLevel(2));
     g.start(2);
     EXPECT_FLOAT_EQ(g.grid().burnedSpeed, 0.001f);
     EXPECT_FLOAT_EQ(g.grid().burnedDestroyedTime, 0.001f);
   }
   {
-    TestGame g(quietLevel(2));
+    TestBoard g(quietLevel(2));
     g.s.remote.setFloat("BurnedSpeed", 0.05f);
     g.s.remote.setFloat("BurnedDestroyedTime", 0.3f);
     g.start(2);
@@ -208,7 +208,7 @@ TEST(BoardSetup, BurnTuningFromRemoteOrDefaults) {
       {1, 10.5f, {"BurnedDestroyedTime ignored: 10.5 is outside 0 to 10; 0.001 used"}},
   };
   for (const auto& c : cases) {
-    TestGame g(quietLevel(2));
+    TestBoard g(quietLevel(2));
     g.s.remote.setFloat("BurnedSpeed", c.speed);
     g.s.remote.setFloat("BurnedDestroyedTime", c.destroyed);
     g.start(2);
@@ -265,7 +265,7 @@ TEST_P(RemoteOverride, WritesTheRowIntoTheFirstMissionOrLeavesItAlone) {
   LevelFile l = quietLevel(2);
   l.missions = c.missions;
   l.levelNumber = c.levelNumber;
-  TestGame g(l);
+  TestBoard g(l);
   g.s.store.setInt("LevelIndex", c.storedLevelIndex);
   g.s.remote.setString("LevelDataSettings", c.remote);
   const LevelDataSO before = g.game->table();
@@ -372,7 +372,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RemoteOverrideLog, NamesTheMissingRow) {
   LevelFile l = quietLevel(2);
-  TestGame g(l);
+  TestBoard g(l);
   g.s.store.setInt("LevelIndex", 7);
   g.s.remote.setString("LevelDataSettings", kRowThreeTargets);
   g.start(2);
@@ -417,7 +417,7 @@ TEST(RemoteOverrideLog, RowsBreakingALevelFileRuleAreIgnoredWhole) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.remote);
-    TestGame g(quietLevel(2));
+    TestBoard g(quietLevel(2));
     g.s.remote.setString("LevelDataSettings", c.remote);
     g.start(2);
     const auto& log = g.world().logLines();
@@ -433,7 +433,7 @@ TEST(RemoteOverrideLog, RowsBreakingALevelFileRuleAreIgnoredWhole) {
     EXPECT_EQ(std::count(log.begin(), log.end(), "  !!!!!! PROBLEM"), 0);
   }
   // Four targets fill the four widgets exactly and are taken.
-  TestGame g(quietLevel(2));
+  TestBoard g(quietLevel(2));
   g.s.remote.setString("LevelDataSettings", row("9", "3", one + "," + one + "," + one + "," + one));
   g.start(2);
   EXPECT_EQ(g.grid().missionList[0].matchGoals.size(), 4u);
@@ -455,7 +455,7 @@ TEST(GoalObjectCount, CountsDownAndStaysReached) {
       {3, 1, 2, false, "2"}, {3, 3, 0, true, "0"},  {1, 1, 0, true, "0"},   {1, 3, -2, true, "0"},
       {0, 1, 0, true, "0"},  {-4, 1, 0, true, "0"}, {-4, 2, -1, true, "0"},
   };
-  TestGame g(quietLevel(2));
+  TestBoard g(quietLevel(2));
   g.start(2);
   GoalObject& w = *g.grid().goalObjectList[0];
   for (const GoalCase& c : cases) {
@@ -474,7 +474,7 @@ TEST(GoalObjectCount, CountsDownAndStaysReached) {
 TEST(GoalObjectCount, MissionShowsOneWidgetPerGoal) {
   LevelFile l = quietLevel(2);
   l.missions = {mission(12, 3, {{2, 4}, {0, 9}})};
-  TestGame g(l);
+  TestBoard g(l);
   g.start(2);
   auto& gc = g.grid();
   EXPECT_TRUE(gc.matchUI->activeSelf());

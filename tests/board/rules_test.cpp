@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "board/rules.h"
-#include "support/test_game.h"
+#include "support/test_board.h"
 
 namespace mf {
 namespace {

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "bots/bots.h"
-#include "support/test_game.h"
+#include "support/test_board.h"
 
 namespace mf::test {
 namespace {

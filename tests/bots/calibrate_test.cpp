@@ -13,7 +13,7 @@
 #include "bots/calibrate.h"
 #include "engine/services/analytics.h"
 #include "support/temp_dir.h"
-#include "support/test_game.h"
+#include "support/test_board.h"
 
 namespace mf::test {
 namespace {

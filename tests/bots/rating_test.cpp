@@ -7,7 +7,7 @@
 
 #include "bots/rating.h"
 #include "support/temp_dir.h"
-#include "support/test_game.h"
+#include "support/test_board.h"
 
 namespace mf::test {
 namespace {

@@ -2,35 +2,36 @@
 #include <gtest/gtest.h>
 
 #include "effects/animation_event.h"
-#include "pieces/mini_world.h"
+#include "support/test_board.h"
 
 namespace mf::test {
 namespace {
 
 TEST(EffectManagerPool, FiftyChildrenUsedRoundRobin) {
-  MiniWorld mw(1);
-  mw.frames(1);
-  ASSERT_EQ(mw.fx->fireEffectList.size(), 50u);
-  for (const auto& fx : mw.fx->fireEffectList) EXPECT_EQ(fx->object().parent(), &mw.fx->object());
-  for (int i = 0; i < 51; ++i) mw.fx->PlayFireEffect({static_cast<float>(i), 0, 0});
-  const auto& first = mw.fx->fireEffectList[0];
+  TestBoard board(uniformBoard(1, ".."), kHeld);
+  board.frames(1);
+  ASSERT_EQ(board.effects().fireEffectList.size(), 50u);
+  for (const auto& fx : board.effects().fireEffectList)
+    EXPECT_EQ(fx->object().parent(), &board.effects().object());
+  for (int i = 0; i < 51; ++i) board.effects().PlayFireEffect({static_cast<float>(i), 0, 0});
+  const auto& first = board.effects().fireEffectList[0];
   EXPECT_EQ(first->playCount(), 2) << "the 51st call uses the first effect again";
   EXPECT_EQ(first->object().position(), (eng::Vec3{50, 0, 0}));
-  EXPECT_EQ(mw.fx->fireEffectList[1]->playCount(), 1);
-  EXPECT_EQ(mw.fx->fireEffectCount, 1);
+  EXPECT_EQ(board.effects().fireEffectList[1]->playCount(), 1);
+  EXPECT_EQ(board.effects().fireEffectCount, 1);
 }
 
 TEST(EffectManagerStar, RemovesItselfAfterThreeSeconds) {
-  MiniWorld mw(1);
-  mw.frames(1);
-  std::size_t before = mw.world->objects().size();
-  mw.fx->AddStarEffect({1, 2, 3});
-  EXPECT_EQ(mw.fx->starEffects(), 1);
-  EXPECT_EQ(mw.world->objects().size(), before + 1) << "a star is a new object, not pooled";
-  mw.frames(179);  // 2.98 s
-  EXPECT_EQ(mw.fx->starEffects(), 1);
-  mw.frames(2);
-  EXPECT_EQ(mw.fx->starEffects(), 0);
+  TestBoard board(uniformBoard(1, ".."), kHeld);
+  board.frames(1);
+  std::size_t before = board.world().objects().size();
+  board.effects().AddStarEffect({1, 2, 3});
+  EXPECT_EQ(board.effects().starEffects(), 1);
+  EXPECT_EQ(board.world().objects().size(), before + 1) << "a star is a new object, not pooled";
+  board.frames(179);  // 2.98 s
+  EXPECT_EQ(board.effects().starEffects(), 1);
+  board.frames(2);
+  EXPECT_EQ(board.effects().starEffects(), 0);
 }
 
 TEST(SoundManagerPresets, EachOperationPlaysItsPresetOnce) {
@@ -43,16 +44,16 @@ TEST(SoundManagerPresets, EachOperationPlaysItsPresetOnce) {
                         {&SoundManager::DuckDown, eng::HapticPreset::SoftImpact},
                         {&SoundManager::NoBurn, eng::HapticPreset::Failure}};
   for (const Case& c : cases) {
-    MiniWorld mw(1);
-    (mw.sound->*c.op)();
-    ASSERT_EQ(mw.haptics.plays.size(), 1u);
-    EXPECT_EQ(mw.haptics.plays[0].preset, c.preset);
+    TestBoard board(uniformBoard(1, ".."), kHeld);
+    (board.sound().*c.op)();
+    ASSERT_EQ(board.s.haptics.plays.size(), 1u);
+    EXPECT_EQ(board.s.haptics.plays[0].preset, c.preset);
   }
 }
 
 TEST(AnimationEventForward, AnyValueRunsTheWholeListInOrder) {
-  MiniWorld mw(1);
-  auto* ev = mw.world->createObject("Clip")->addComponent<AnimationEvent>();
+  TestBoard board(uniformBoard(1, ".."), kHeld);
+  auto* ev = board.world().createObject("Clip")->addComponent<AnimationEvent>();
   std::vector<int> calls;
   ev->animEvent = {[&] { calls.push_back(1); }, nullptr, [&] { calls.push_back(2); }};
   for (int x : {0, -7, 123456}) ev->_OnUpdateValue(x);

@@ -5,8 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "pieces/quiet_board.h"
-#include "support/test_game.h"
+#include "support/test_board.h"
 
 namespace mf::test {
 namespace {
@@ -16,12 +15,15 @@ using eng::SoundEffect;
 // Turning cell 16 joins it to 17, which already touches 18: three colour-0 matches burn, and
 // the goal of three is reached.
 LevelFile burnOnTapLevel() {
-  LevelFile l = makeLevel(quietBoard(3, {{16, "0v"}, {17, "0h"}, {18, "0v"}}), 20, 3, {{0, 3}});
+  LevelFile l = makeLevel({"-- -- -- -- -- -- -- --",  //
+                           "-- -- -- -- -- -- -- --",  //
+                           "0v 0h 0v -- -- -- -- --"},
+                          20, 3, {{0, 3}});
   l.otoControl = false;
   return l;
 }
 
-int count(const TestGame& g, SoundEffect e) {
+int count(const TestBoard& g, SoundEffect e) {
   return static_cast<int>(std::count_if(g.s.audio.plays.begin(), g.s.audio.plays.end(),
                                         [e](const auto& p) { return p.effect == e; }));
 }
@@ -33,7 +35,7 @@ TEST(SoundEvents, ATurnThatBurnsToAWinSoundsEachMoment) {
   };
   for (Case c : {Case{1, true}, Case{0, false}}) {
     SCOPED_TRACE(c.storedSound);
-    TestGame g(burnOnTapLevel());
+    TestBoard g(burnOnTapLevel());
     g.s.store.setInt("Sound", c.storedSound);
     g.start();
     g.tap(16);

@@ -6,7 +6,7 @@
 
 #include "flow/ad_manager.h"
 #include "flow/screen_setup.h"
-#include "screen_fit_support.h"
+#include "support/test_board.h"
 
 namespace mf {
 namespace {
@@ -19,9 +19,9 @@ int bannerEvents(const test::TestServices& s) {
 }
 
 // Scenes 0 and 1 each carry an advert manager, as every level scene does.
-struct AdRun : test::BareWorld {
-  AdRun() {
-    world->setSceneBuilder(
+struct AdRun : test::TestBoard {
+  AdRun() : TestBoard({}, test::kHeld) {
+    world().setSceneBuilder(
         [](eng::World& w, int) {
           ScreenSetup setup;
           addScreenComponents(w, setup);
@@ -30,7 +30,7 @@ struct AdRun : test::BareWorld {
   }
   int liveManagers() {
     int n = 0;
-    for (auto& o : world->objects())
+    for (auto& o : world().objects())
       if (!o->destroyed() && o->getComponent<AdManager>()) ++n;
     return n;
   }
@@ -39,7 +39,7 @@ struct AdRun : test::BareWorld {
 TEST(AdManager, RequestsTheBannerOnceAfterTheServiceStarted) {
   AdRun r;
   r.s.store.setInt("LEVEL", 7);
-  r.world->loadScene(0);
+  r.world().loadScene(0);
   r.frames(1);
   AdManager* first = AdManager::instance.get();
   ASSERT_NE(first, nullptr);
@@ -57,7 +57,7 @@ TEST(AdManager, RequestsTheBannerOnceAfterTheServiceStarted) {
   EXPECT_TRUE(first->bannerCanvas->dontDestroyOnLoad);
 
   // A later scene's advert manager removes itself; the first one and its canvas stay.
-  r.world->loadScene(1);
+  r.world().loadScene(1);
   r.frames(3);
   EXPECT_EQ(AdManager::instance.get(), first);
   EXPECT_EQ(r.liveManagers(), 1);
@@ -77,7 +77,7 @@ TEST(AdManager, LevelDefaultsToOneAndAnAlreadyStartedServiceStillGetsOneRequest)
   AdRun r;
   r.s.ads.start();
   r.frames(1);  // the service has started before any advert manager exists
-  r.world->loadScene(0);
+  r.world().loadScene(0);
   r.frames(3);
   ASSERT_EQ(bannerEvents(r.s), 1);
   EXPECT_EQ(r.s.analytics.events.back().level, 1);
@@ -85,10 +85,10 @@ TEST(AdManager, LevelDefaultsToOneAndAnAlreadyStartedServiceStillGetsOneRequest)
 
 TEST(AdManager, AManagerGoneBeforeTheServiceStartsRequestsNothing) {
   AdRun r;
-  r.world->loadScene(0);
+  r.world().loadScene(0);
   r.frames(1);
   ASSERT_TRUE(AdManager::instance);
-  r.world->destroy(&AdManager::instance->object());
+  r.world().destroy(&AdManager::instance->object());
   r.frames(1);
   r.s.ads.start();
   r.frames(3);

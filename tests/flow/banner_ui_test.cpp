@@ -4,7 +4,7 @@
 
 #include "flow/banner_ui.h"
 #include "flow/screen_setup.h"
-#include "screen_fit_support.h"
+#include "support/test_board.h"
 
 namespace mf {
 namespace {
@@ -18,18 +18,18 @@ TEST(BannerUI, StripSizeByModelAt1920Pixels) {
                {"", 10}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.model);
-    test::BareWorld b;
+    test::TestBoard b({}, test::kHeld);
     b.s.device.model = c.model;
     b.s.device.width = 1080;
     b.s.device.height = 1920;
     eng::Object* canvas = b.canvas();
-    eng::Object* strip = b.world->createObject("BannerStrip", canvas);
+    eng::Object* strip = b.world().createObject("BannerStrip", canvas);
     ScreenSetup setup;
     setup.canvas = canvas;
     setup.bannerStrip = strip;
     setup.advertManager = false;
-    BannerUI* banner = addScreenComponents(*b.world, setup).banner;
-    b.world->awakeNew();
+    BannerUI* banner = addScreenComponents(b.world(), setup).banner;
+    b.world().awakeNew();
     ASSERT_NE(banner, nullptr);
     EXPECT_EQ(BannerUI::instance.get(), banner);
     EXPECT_EQ(banner->BannerOran, c.oran);
@@ -47,26 +47,26 @@ TEST(BannerUI, StripSizeByModelAt1920Pixels) {
 }
 
 TEST(BannerUI, AndroidStripIs192HighAt96) {
-  test::BareWorld b;
+  test::TestBoard b({}, test::kHeld);
   b.s.device.model = "Pixel 7";
   b.s.device.height = 1920;
-  eng::Object* strip = b.world->createObject("BannerStrip", b.canvas());
+  eng::Object* strip = b.world().createObject("BannerStrip", b.canvas());
   strip->addComponent<eng::RectTransform>();
   strip->addComponent<eng::Image>();
   strip->addComponent<BannerUI>();
-  b.world->awakeNew();
+  b.world().awakeNew();
   auto* rect = strip->getComponent<eng::RectTransform>();
   EXPECT_EQ(rect->sizeDelta.y, 192);
   EXPECT_EQ(rect->anchoredPosition, (eng::Vec2{0, 96}));
 }
 
 TEST(BannerUI, SizeIsFixedAtCreationAndCloseHidesTheStrip) {
-  test::BareWorld b;
-  eng::Object* strip = b.world->createObject("BannerStrip", b.canvas());
+  test::TestBoard b({}, test::kHeld);
+  eng::Object* strip = b.world().createObject("BannerStrip", b.canvas());
   strip->addComponent<eng::RectTransform>();
   strip->addComponent<eng::Image>();
   auto* banner = strip->addComponent<BannerUI>();
-  b.world->awakeNew();
+  b.world().awakeNew();
   b.s.device.height = 2400;
   b.frames(2);
   EXPECT_EQ(strip->getComponent<eng::RectTransform>()->sizeDelta.y, 192);

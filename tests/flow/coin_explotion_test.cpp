@@ -8,7 +8,7 @@
 #include "flow/coin_explotion.h"
 #include "flow/screen_setup.h"
 #include "flow/ui_manager.h"
-#include "screen_fit_support.h"
+#include "support/test_board.h"
 
 namespace mf {
 namespace {
@@ -25,14 +25,14 @@ eng::Prefab plainCoin() {
 }
 
 struct CoinScene {
-  test::BareWorld b;
+  test::TestBoard b{{}, test::kHeld};
   eng::Object* canvas = nullptr;
   eng::Object* button = nullptr;
   eng::Object* target = nullptr;
   C_CoinExplotion* fx = nullptr;
 
   explicit CoinScene(eng::Prefab coin = coinPicturePrefab()) {
-    eng::Object* cam = b.world->createObject("Main Camera");
+    eng::Object* cam = b.world().createObject("Main Camera");
     cam->tag = "MainCamera";
     cam->localPosition = {0, 100, 0};
     cam->localEuler = {90, 0, 0};
@@ -40,15 +40,15 @@ struct CoinScene {
     canvas = b.canvas();
     button = rect("NextButton", {0.5f, 0.5f}, {0, -300});
     target = rect("Money", {1, 1}, {-150, -60});
-    fx = b.world->createObject("CoinExplotion", canvas)->addComponent<C_CoinExplotion>();
+    fx = b.world().createObject("CoinExplotion", canvas)->addComponent<C_CoinExplotion>();
     fx->coinSprite = coin;
     fx->donatObject = coin;
     fx->wordElmasParent = target;
-    b.world->awakeNew();
+    b.world().awakeNew();
     b.frames(1);
   }
   eng::Object* rect(const std::string& name, eng::Vec2 anchor, eng::Vec2 pos) {
-    eng::Object* o = b.world->createObject(name, canvas);
+    eng::Object* o = b.world().createObject(name, canvas);
     auto* rt = o->addComponent<eng::RectTransform>();
     rt->anchorMin = rt->anchorMax = anchor;
     rt->sizeDelta = {200, 100};
@@ -119,12 +119,12 @@ TEST(C_CoinExplotion, ZeroCoinsMakeNothingAndDrawNothing) {
   CoinScene s;
   s.fx->count = 0;
   const auto draws = s.b.s.random.draws();
-  const auto objects = s.b.world->objects().size();
+  const auto objects = s.b.world().objects().size();
   s.fx->PlayReward(s.button, s.target);
   s.b.frames(130);
   EXPECT_TRUE(s.fx->coList.empty());
   EXPECT_EQ(s.b.s.random.draws(), draws);
-  EXPECT_EQ(s.b.world->objects().size(), objects);
+  EXPECT_EQ(s.b.world().objects().size(), objects);
 }
 
 TEST(C_CoinExplotion, SingleFlightsGoFromTheBoardPointToTheTargetAndAreRemoved) {
@@ -158,7 +158,7 @@ TEST(C_CoinExplotion, SingleFlightsGoFromTheBoardPointToTheTargetAndAreRemoved) 
 
 TEST(C_CoinExplotion, TheWinPanelsRewardCoinsFlyToTheMoneyLabel) {
   LevelFile l = test::stillTwoRowLevel();
-  test::TestGame g(l);
+  test::TestBoard g(l);
   g.start();
   C_CoinExplotion* fx = C_CoinExplotion::Instance.get();
   ASSERT_NE(fx, nullptr);

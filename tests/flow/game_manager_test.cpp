@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "flow/ui_manager.h"
-#include "support/test_game.h"
+#include "support/test_board.h"
 
 namespace mf {
 namespace {
 
 using test::makeLevel;
-using test::TestGame;
+using test::TestBoard;
 
 LevelFile quietLevel(int returnLevel = 5) {
   LevelFile l = makeLevel({"0h 1v 2h 0v 1h 2v 0h 1v", "2h 0v 1h 2v 0h 1v 2h 0v"});
@@ -27,7 +27,7 @@ LevelFile quietLevel(int returnLevel = 5) {
 }
 
 // A build of `n` level scenes (scenes 2 .. n + 1) with a table row for each.
-TestGame buildOf(int n, int lastReturnLevel = 5) {
+TestBoard buildOf(int n, int lastReturnLevel = 5) {
   std::vector<LevelFile> levels;
   LevelDataSO table;
   for (int i = 0; i < n; ++i) {
@@ -35,14 +35,14 @@ TestGame buildOf(int n, int lastReturnLevel = 5) {
     levels.back().name = "00" + std::to_string(i + 1) + ".json";
     table.levelDatas.push_back(tableFromLevel(levels.back()).levelDatas.at(0));
   }
-  return TestGame(std::move(levels), std::move(table));
+  return TestBoard(std::move(levels), std::move(table));
 }
 
-int storedInt(TestGame& g, const std::string& key) {
+int storedInt(TestBoard& g, const std::string& key) {
   return g.s.store.getInt(key, -999);
 }
 
-std::vector<eng::AnalyticsEvent> eventsOf(TestGame& g, const std::string& kind) {
+std::vector<eng::AnalyticsEvent> eventsOf(TestBoard& g, const std::string& kind) {
   std::vector<eng::AnalyticsEvent> out;
   for (const auto& e : g.s.analytics.events)
     if (e.event == kind) out.push_back(e);
@@ -50,7 +50,7 @@ std::vector<eng::AnalyticsEvent> eventsOf(TestGame& g, const std::string& kind) 
 }
 
 TEST(Boot, FreshInstallRunsStartUpThenSceneTwo) {
-  TestGame g = buildOf(3);
+  TestBoard g = buildOf(3);
   g.start(0);
   g.frames(3);
   EXPECT_EQ(g.world().sceneIndex(), 2);
@@ -67,7 +67,7 @@ TEST(Boot, FreshInstallRunsStartUpThenSceneTwo) {
 }
 
 TEST(Boot, StoredCountersPickTheSceneAndTheLabels) {
-  TestGame g = buildOf(3);
+  TestBoard g = buildOf(3);
   g.s.store.setInt("LevelIndex", 3);
   g.s.store.setInt("LEVEL", 9);
   g.s.store.setFloat("Player_Money", 40.5f);
@@ -124,7 +124,7 @@ TEST(Boot, BadStoredLevelIndexStartsAValidLevelAndKeepsTheCounters) {
   // default, which clamps to the last level scene.
   for (Case c : {Case{5, 4}, Case{1, 2}, Case{0, 2}, Case{42, 2}, Case{-3, 2}}) {
     SCOPED_TRACE("stored LevelIndex " + std::to_string(c.stored));
-    TestGame g = buildOf(3);
+    TestBoard g = buildOf(3);
     g.s.store.setInt("LevelIndex", c.stored);
     g.s.store.setInt("LEVEL", 6);
     g.s.store.setInt("LevelNumber", 5);
@@ -146,7 +146,7 @@ TEST(Boot, BadStoredLevelIndexStartsAValidLevelAndKeepsTheCounters) {
 }
 
 TEST(GameManagerWin, FirstWinOnFreshInstall) {
-  TestGame g(quietLevel());
+  TestBoard g(quietLevel());
   g.start(2);
   g.key(eng::Key::K);
   EXPECT_EQ(storedInt(g, "LevelIndex"), 3);
@@ -167,7 +167,7 @@ TEST(GameManagerWin, FirstWinOnFreshInstall) {
 }
 
 TEST(GameManagerWin, KeyTwicePaysTwiceAndAdvancesTwice) {
-  TestGame g(quietLevel());
+  TestBoard g(quietLevel());
   g.s.store.setInt("LevelIndex", 2);
   g.s.store.setInt("LEVEL", 4);
   g.s.store.setInt("LevelNumber", 3);
@@ -192,7 +192,7 @@ TEST(GameManagerWin, KeyTwicePaysTwiceAndAdvancesTwice) {
 // Counters at the top of their 32-bit range stay there on a win instead of overflowing.
 TEST(GameManagerWin, CountersAtTheirLargestValueStayThere) {
   constexpr int kMax = std::numeric_limits<int>::max();
-  TestGame g(quietLevel());
+  TestBoard g(quietLevel());
   g.s.store.setInt("LEVEL", kMax);
   g.s.store.setInt("LevelNumber", kMax);
   g.s.store.setInt("LevelIndex", kMax);
@@ -208,7 +208,7 @@ TEST(GameManagerWin, CountersAtTheirLargestValueStayThere) {
 TEST(GameManagerWin, RewardStaysWithinTwelveToEighteenAcrossSeeds) {
   std::vector<bool> seen(19, false);
   for (std::uint32_t seed = 1; seed <= 60; ++seed) {
-    TestGame g(quietLevel(), seed);
+    TestBoard g(quietLevel(), seed);
     g.start(2);
     g.gm().CheckEndGame();
     const int reward = static_cast<int>(g.gm().money);
@@ -220,7 +220,7 @@ TEST(GameManagerWin, RewardStaysWithinTwelveToEighteenAcrossSeeds) {
 }
 
 TEST(ServiceStartup, StartsTheServiceAndLoadsTheBootScene) {
-  TestGame g = buildOf(1);
+  TestBoard g = buildOf(1);
   g.start(0);
   EXPECT_EQ(g.world().sceneIndex(), 0);
   g.frames(1);

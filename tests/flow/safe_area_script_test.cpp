@@ -3,24 +3,24 @@
 #include <gtest/gtest.h>
 
 #include "flow/safe_area_script.h"
-#include "screen_fit_support.h"
+#include "support/test_board.h"
 
 namespace mf {
 namespace {
 
 struct Fitted {
-  test::BareWorld b;
+  test::TestBoard b{{}, test::kHeld};
   eng::RectTransform* panel = nullptr;
   SafeAreaScript* script = nullptr;
   explicit Fitted(eng::Rect safe) {
     b.s.device.safe = safe;
     eng::Object* canvas = b.canvas();
-    eng::Object* o = b.world->createObject("SafeArea", canvas);
+    eng::Object* o = b.world().createObject("SafeArea", canvas);
     panel = o->addComponent<eng::RectTransform>();
     panel->sizeDelta = {-4, -6};  // the scene's offsets are left alone
     script = o->addComponent<SafeAreaScript>();
     script->canvas = canvas->getComponent<eng::Canvas>();
-    b.world->awakeNew();
+    b.world().awakeNew();
     b.frames(1);
   }
 };
@@ -66,15 +66,15 @@ TEST(SafeAreaScript, ASafeAreaChangeAloneAlsoReapplies) {
 // Without its own rectangle the script has no panel; without a canvas it leaves the panel's
 // anchors as the scene set them, also when a turn of the device asks it to apply again.
 TEST(SafeAreaScript, WithoutAPanelOrCanvasNothingHappens) {
-  test::BareWorld b;
+  test::TestBoard b({}, test::kHeld);
   b.s.device.safe = {0, 96, 1080, 1728};
-  SafeAreaScript* loose = b.world->createObject("Loose")->addComponent<SafeAreaScript>();
-  eng::Object* o = b.world->createObject("NoCanvas", b.canvas());
+  SafeAreaScript* loose = b.world().createObject("Loose")->addComponent<SafeAreaScript>();
+  eng::Object* o = b.world().createObject("NoCanvas", b.canvas());
   auto* panel = o->addComponent<eng::RectTransform>();
   panel->anchorMin = {0.2f, 0.3f};
   panel->anchorMax = {0.7f, 0.8f};
   SafeAreaScript* noCanvas = o->addComponent<SafeAreaScript>();
-  b.world->awakeNew();
+  b.world().awakeNew();
   b.frames(1);
   b.s.device.orient = eng::Orientation::LandscapeRight;
   b.frames(3);

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "flow/tutorial_manager.h"
-#include "support/test_game.h"
+#include "support/test_board.h"
 
 namespace mf {
 namespace {
@@ -14,7 +14,7 @@ LevelFile tutorialLevel(int step) {
 }
 
 TEST(TutorialManager, ShowsTheScenesStepHandAfter051Seconds) {
-  test::TestGame g(tutorialLevel(1));
+  test::TestBoard g(tutorialLevel(1));
   g.start();
   TutorialManager* tm = TutorialManager::instance.get();
   ASSERT_NE(tm, nullptr);
@@ -39,7 +39,7 @@ TEST(TutorialManager, ShowsTheScenesStepHandAfter051Seconds) {
 }
 
 TEST(TutorialManager, AStepOutsideTheListsShowsNothing) {
-  test::TestGame g(tutorialLevel(5));
+  test::TestBoard g(tutorialLevel(5));
   g.start();
   g.seconds(1);
   TutorialManager* tm = TutorialManager::instance.get();

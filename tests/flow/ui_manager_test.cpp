@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "flow/game_manager.h"
-#include "support/test_game.h"
+#include "support/test_board.h"
 
 namespace mf {
 namespace {
 
 using test::makeLevel;
-using test::TestGame;
+using test::TestBoard;
 
 LevelFile quietLevel() {
   LevelFile l = makeLevel({"0h 1v 2h 0v 1h 2v 0h 1v", "2h 0v 1h 2v 0h 1v 2h 0v"});
@@ -22,7 +22,7 @@ LevelFile quietLevel() {
   return l;
 }
 
-TestGame buildOf(int n, int returnLevel = 5) {
+TestBoard buildOf(int n, int returnLevel = 5) {
   std::vector<LevelFile> levels;
   LevelDataSO table;
   for (int i = 0; i < n; ++i) {
@@ -30,10 +30,10 @@ TestGame buildOf(int n, int returnLevel = 5) {
     levels.back().returnLevel = returnLevel;
     table.levelDatas.push_back(tableFromLevel(levels.back()).levelDatas.at(0));
   }
-  return TestGame(std::move(levels), std::move(table));
+  return TestBoard(std::move(levels), std::move(table));
 }
 
-std::vector<eng::AnalyticsEvent> eventsOf(TestGame& g, const std::string& kind) {
+std::vector<eng::AnalyticsEvent> eventsOf(TestBoard& g, const std::string& kind) {
   std::vector<eng::AnalyticsEvent> out;
   for (const auto& e : g.s.analytics.events)
     if (e.event == kind) out.push_back(e);
@@ -41,7 +41,7 @@ std::vector<eng::AnalyticsEvent> eventsOf(TestGame& g, const std::string& kind) 
 }
 
 TEST(UIManagerStart, FreshInstallSwitchesLabelAndOneStartedEvent) {
-  TestGame g(quietLevel());
+  TestBoard g(quietLevel());
   g.start(2);
   g.frames(2);
   auto& ui = g.ui();
@@ -60,7 +60,7 @@ TEST(UIManagerStart, FreshInstallSwitchesLabelAndOneStartedEvent) {
 }
 
 TEST(UIManagerStart, StoredSwitchesAreAppliedWhenSettingsAreEnabled) {
-  TestGame g(quietLevel());
+  TestBoard g(quietLevel());
   g.s.store.setInt("Vibration", 0);
   g.s.store.setInt("Sound", 0);
   g.start(2);
@@ -72,7 +72,7 @@ TEST(UIManagerStart, StoredSwitchesAreAppliedWhenSettingsAreEnabled) {
 TEST(UIManagerStart, SettingsDisabledOpensTheServiceViewAndLeavesSwitchesAlone) {
   LevelFile l = quietLevel();
   l.isSettingsEnabled = false;
-  TestGame g(l);
+  TestBoard g(l);
   g.s.store.setInt("Vibration", 0);
   g.s.store.setInt("Sound", 0);
   g.start(2);
@@ -87,7 +87,7 @@ TEST(UIManagerStart, SettingsDisabledOpensTheServiceViewAndLeavesSwitchesAlone) 
 }
 
 TEST(UIManagerStart, SettingsPanelOpensClosesAndLeadsToTheServiceView) {
-  TestGame g(quietLevel());
+  TestBoard g(quietLevel());
   g.start(2);
   auto& ui = g.ui();
   EXPECT_FALSE(ui.settingsPanel->activeSelf());
@@ -105,7 +105,7 @@ TEST(UIManagerStart, SettingsPanelOpensClosesAndLeadsToTheServiceView) {
 }
 
 TEST(UIManagerStart, ShineTurnsAWholeTurnEverySixSeconds) {
-  TestGame g(quietLevel());
+  TestBoard g(quietLevel());
   g.start(2);
   eng::Object* shine = g.ui().shineImg.get();
   g.seconds(3);
@@ -117,7 +117,7 @@ TEST(UIManagerStart, ShineTurnsAWholeTurnEverySixSeconds) {
 // ---------------------------------------------------------------- switches
 
 TEST(UIManagerSwitches, VibrationFlipsTweenStoreAndHapticsFlag) {
-  TestGame g(quietLevel());
+  TestBoard g(quietLevel());
   g.start(2);
   auto& ui = g.ui();
   ui.vibrationBtn->click();
@@ -140,7 +140,7 @@ TEST(UIManagerSwitches, VibrationFlipsTweenStoreAndHapticsFlag) {
 }
 
 TEST(UIManagerSwitches, SoundFlipsTweenStoreAndSilenceTheEffectsAtOnce) {
-  TestGame g(quietLevel());
+  TestBoard g(quietLevel());
   g.start(2);
   auto& ui = g.ui();
   EXPECT_TRUE(g.s.audio.enabled());
@@ -162,7 +162,7 @@ TEST(UIManagerSwitches, SoundFlipsTweenStoreAndSilenceTheEffectsAtOnce) {
 }
 
 TEST(UIManagerSwitches, AnyStoredValueOtherThanOneCountsAsOff) {
-  TestGame g(quietLevel());
+  TestBoard g(quietLevel());
   g.s.store.setInt("Vibration", 7);
   g.s.store.setInt("Sound", -2);
   g.start(2);
@@ -177,7 +177,7 @@ TEST(UIManagerSwitches, AnyStoredValueOtherThanOneCountsAsOff) {
 // ---------------------------------------------------------------- panels
 
 TEST(UIManagerPanels, WinPanelOpensTwoSecondsAfterTheWin) {
-  TestGame g(quietLevel());
+  TestBoard g(quietLevel());
   g.start(2);
   auto& ui = g.ui();
   g.key(eng::Key::K);
@@ -198,7 +198,7 @@ TEST(UIManagerPanels, WinPanelOpensTwoSecondsAfterTheWin) {
 }
 
 TEST(UIManagerPanels, FailPanelOpensOneSecondAfterTheFail) {
-  TestGame g(quietLevel());
+  TestBoard g(quietLevel());
   g.s.store.setInt("LEVEL", 4);
   g.start(2);
   auto& ui = g.ui();
@@ -219,7 +219,7 @@ TEST(UIManagerPanels, FailPanelOpensOneSecondAfterTheFail) {
 TEST(UIManagerPanels, WinTitleAndEmojiVaryWithTheSeed) {
   std::vector<eng::SpritePtr> titles;
   for (std::uint32_t seed = 1; seed <= 20; ++seed) {
-    TestGame g(quietLevel(), seed);
+    TestBoard g(quietLevel(), seed);
     g.start(2);
     g.ui().TogglePanel(true, 0);
     if (std::find(titles.begin(), titles.end(), g.ui().winTxtImg->sprite) == titles.end())
@@ -232,7 +232,7 @@ TEST(UIManagerPanels, WinTitleAndEmojiVaryWithTheSeed) {
 
 // After a win in scene 2 play went on: the win reported with the level's own numbers, scene 3
 // started as level 2.
-void expectWentOnFromTheFirstWin(TestGame& g) {
+void expectWentOnFromTheFirstWin(TestBoard& g) {
   auto completed = eventsOf(g, "completed");
   ASSERT_EQ(completed.size(), 1u);
   EXPECT_EQ(completed[0].level, 1) << "the level's own number, not the raised counter";
@@ -246,7 +246,7 @@ void expectWentOnFromTheFirstWin(TestGame& g) {
 }
 
 TEST(UIManagerFlow, NextButtonReportsOnceAndLoadsTheNextScene) {
-  TestGame g = buildOf(3);  // scenes 2, 3, 4
+  TestBoard g = buildOf(3);  // scenes 2, 3, 4
   g.start(2);
   g.key(eng::Key::K);
   g.seconds(2.1);
@@ -259,7 +259,7 @@ TEST(UIManagerFlow, NextButtonReportsOnceAndLoadsTheNextScene) {
 }
 
 TEST(UIManagerFlow, CompletionReportInTheLastSceneWrapsToReturnLevel) {
-  TestGame g = buildOf(4, 3);  // scenes 2 .. 5, six scenes; play goes on at scene 3
+  TestBoard g = buildOf(4, 3);  // scenes 2 .. 5, six scenes; play goes on at scene 3
   g.s.store.setInt("LevelIndex", 5);
   g.s.store.setInt("LEVEL", 4);
   g.start(5);
@@ -275,7 +275,7 @@ TEST(UIManagerFlow, CompletionReportInTheLastSceneWrapsToReturnLevel) {
 }
 
 TEST(UIManagerFlow, NextLevelWithABadStoredIndexStillLoadsALevel) {
-  TestGame g = buildOf(2);  // scenes 2, 3
+  TestBoard g = buildOf(2);  // scenes 2, 3
   g.start(2);
   g.s.store.setInt("LevelIndex", 40);
   g.ui().NextLevel();
@@ -285,7 +285,7 @@ TEST(UIManagerFlow, NextLevelWithABadStoredIndexStillLoadsALevel) {
 }
 
 TEST(UIManagerFlow, RetryAndRestartReloadTheSameSceneAndRepeatTheStartedEvent) {
-  TestGame g = buildOf(3);
+  TestBoard g = buildOf(3);
   g.s.store.setInt("LevelIndex", 3);
   g.s.store.setInt("LEVEL", 2);
   g.start(3);
@@ -314,7 +314,7 @@ TEST(UIManagerFlow, RetryAndRestartReloadTheSameSceneAndRepeatTheStartedEvent) {
 TEST(UIManagerFlow, RestartOfAWonLevelGoesOnAsTheNextButtonDoes) {
   for (const char* button : {"resetBtn", "rtBtn"}) {
     SCOPED_TRACE(button);
-    TestGame g = buildOf(3);  // scenes 2, 3, 4
+    TestBoard g = buildOf(3);  // scenes 2, 3, 4
     g.start(2);
     g.key(eng::Key::K);
     g.seconds(0.5);  // the win panel is not up yet
@@ -345,7 +345,7 @@ TEST(UIManagerText, AmountText) {
 TEST(UIManagerHint, HandShowsUntilTheFirstTurnOncePerInstall) {
   LevelFile l = quietLevel();
   l.hand = true;
-  TestGame g(l);
+  TestBoard g(l);
   g.start(2);
   auto& ui = g.ui();
   ASSERT_TRUE(ui.hand);
@@ -361,7 +361,7 @@ TEST(UIManagerHint, HandShowsUntilTheFirstTurnOncePerInstall) {
 }
 
 TEST(UIManagerHint, SceneWithoutHandNeverStoresTheKey) {
-  TestGame g(quietLevel());
+  TestBoard g(quietLevel());
   g.start(2);
   g.ui().SetTutorial();
   EXPECT_FALSE(g.s.store.hasKey("Tutorial"));

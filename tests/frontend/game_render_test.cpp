@@ -12,9 +12,9 @@
 
 #include "frontend/app.h"
 #include "frontend/app_options.h"
-#include "pieces/quiet_board.h"
 #include "scenes/level_scene.h"
 #include "shared_window.h"
+#include "support/test_board.h"
 
 namespace mf::test {
 namespace {
@@ -51,7 +51,7 @@ struct Frame {
   }
 };
 
-Frame draw(TestGame& g) {
+Frame draw(TestBoard& g) {
   app().drawFrame(g.world());
   Frame f;
   f.img = app().readPixels();
@@ -59,7 +59,7 @@ Frame draw(TestGame& g) {
   return f;
 }
 
-eng::Vec2 deviceOf(TestGame& g, eng::Vec3 world) {
+eng::Vec2 deviceOf(TestBoard& g, eng::Vec3 world) {
   eng::Vec3 s = g.world().mainCamera()->worldToScreenPoint(world);
   return {s.x, s.y};
 }
@@ -88,13 +88,13 @@ int area(const Frame& f, eng::Rect r) {
   return countIf(f, r, [](eng::Color) { return true; });
 }
 
-bool until(TestGame& g, const std::function<bool()>& cond, int maxFrames = 300) {
+bool until(TestBoard& g, const std::function<bool()>& cond, int maxFrames = 300) {
   for (int i = 0; i < maxFrames && !cond(); ++i) g.frames(1);
   return cond();
 }
 
 TEST(GameRender, TheWindowTakesTheGamesDeviceAspect) {
-  TestGame g(makeLevel(quietBoard(3, {})));
+  TestBoard g(makeLevel(uniformBoard(3, "--")));
   g.start();
   Frame f = draw(g);
   ASSERT_GT(f.img.width, 0);
@@ -103,7 +103,9 @@ TEST(GameRender, TheWindowTakesTheGamesDeviceAspect) {
 
 // Cell 17 holds the only colour-0 match among fillers of colours 1 and 2, so it turns and stays.
 TEST(GameRender, TappedHorizontalMatchStandsUprightAfterItsTurn) {
-  TestGame g(makeLevel(quietBoard(3, {{17, "0h"}})));
+  TestBoard g(makeLevel({"-- -- -- -- -- -- -- --",  //
+                         "-- -- -- -- -- -- -- --",  //
+                         "-- 0h -- -- -- -- -- --"}));
   g.start();
   g.frames(10);
   eng::Vec3 centre = g.cell(17).object().position();
@@ -142,7 +144,10 @@ TEST(GameRender, TappedHorizontalMatchStandsUprightAfterItsTurn) {
 
 // A turn sets off A (8) -> B (9) -> C (10) of colour 0; the goal of ten counts down.
 TEST(GameRender, GoalWidgetShowsItsCountAndRedrawsItAfterABurn) {
-  TestGame g(makeLevel(quietBoard(3, {{8, "0h"}, {9, "0h"}, {10, "0v"}}), 20, 3, {{0, 10}}));
+  TestBoard g(makeLevel({"-- -- -- -- -- -- -- --",  //
+                         "0h 0h 0v -- -- -- -- --",  //
+                         "-- -- -- -- -- -- -- --"},
+                        20, 3, {{0, 10}}));
   g.start();
   g.frames(10);
   GoalObject& goal = *g.grid().goalObjectList.at(0);
@@ -181,7 +186,7 @@ TEST(GameRender, GoalWidgetShowsItsCountAndRedrawsItAfterABurn) {
 TEST(GameRender, BoardsUpToTenRowsClearTheInterface) {
   for (int rows : {8, 9, 10}) {
     SCOPED_TRACE(std::to_string(rows) + " rows");
-    TestGame g(makeLevel(quietBoard(rows, {})));
+    TestBoard g(makeLevel(uniformBoard(rows, "--")));
     g.start();
     float half = 1.15f;  // half a floor tile
     for (const char* name : {"SettingsButton", "LevelTitle", "Money", "MatchUI", "MoveBox",
@@ -203,7 +208,7 @@ TEST(GameRender, BoardsUpToTenRowsClearTheInterface) {
 }
 
 TEST(GameRender, WinPanelCardCoversTheScreenCentreAfterAWin) {
-  TestGame g(makeLevel(quietBoard(8, {})));
+  TestBoard g(makeLevel(uniformBoard(8, "--")));
   g.start();
   g.frames(10);
   UIManager& ui = g.ui();
@@ -252,7 +257,7 @@ TEST(GameRender, PanelsDimTheEffectsBeneathThem) {
   // The confetti over the board, then the coins flying from the win panel to the money label.
   for (double at : {0.6, 3.7}) {
     SCOPED_TRACE(at);
-    TestGame run(makeLevel(quietBoard(8, {})));
+    TestBoard run(makeLevel(uniformBoard(8, "--")));
     run.start();
     run.frames(10);
     run.key(eng::Key::K);

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "pieces/quiet_board.h"
+#include "support/test_board.h"
 
 namespace mf::test {
 namespace {
@@ -13,18 +13,21 @@ namespace {
 // A quiet board with one colour-0 group in row 2 (a move for the move check, so no shuffle
 // interrupts), no scan. Cells 1 to 6 of row 0 are fillers that never burn.
 LevelFile tapLevel(int moves = 20) {
-  LevelFile l = makeLevel(quietBoard(3, {{16, "0v"}, {17, "0h"}, {18, "0v"}}), moves, 3, {{0, 10}});
+  LevelFile l = makeLevel({"-- -- -- -- -- -- -- --",  //
+                           "-- -- -- -- -- -- -- --",  //
+                           "0v 0h 0v -- -- -- -- --"},
+                          moves, 3, {{0, 10}});
   l.otoControl = false;
   return l;
 }
 
-int failedEvents(const TestGame& g) {
+int failedEvents(const TestBoard& g) {
   return static_cast<int>(std::count_if(g.s.analytics.events.begin(), g.s.analytics.events.end(),
                                         [](const auto& e) { return e.event == "failed"; }));
 }
 
 TEST(ManagerTurn, ReleaseTurnsTheMatchAQuarterLinearlyInAFifthOfASecond) {
-  TestGame g(tapLevel());
+  TestBoard g(tapLevel());
   g.start();
   Match* m = g.activeAt(3);
   ASSERT_EQ(m->YAngle(), 90);
@@ -49,14 +52,14 @@ TEST(ManagerTurn, ReleaseTurnsTheMatchAQuarterLinearlyInAFifthOfASecond) {
 TEST(ManagerTurn, ReleaseNeedsAPickedMatch) {
   {
     SCOPED_TRACE("release without any press");
-    TestGame g(tapLevel());
+    TestBoard g(tapLevel());
     g.start();
     g.release();
     EXPECT_EQ(g.grid().moveCount, 20);
   }
   {
     SCOPED_TRACE("a press beside the board empties the pick");
-    TestGame g(tapLevel());
+    TestBoard g(tapLevel());
     g.start();
     g.press(3);
     auto& in = g.world().input();
@@ -70,7 +73,7 @@ TEST(ManagerTurn, ReleaseNeedsAPickedMatch) {
   }
   {
     SCOPED_TRACE("the release may come anywhere after a press on a match");
-    TestGame g(tapLevel());
+    TestBoard g(tapLevel());
     g.start();
     g.press(3);
     g.world().input().pointer = {2, 2};
@@ -82,7 +85,7 @@ TEST(ManagerTurn, ReleaseNeedsAPickedMatch) {
 // The contact points poke a little past the picking box at both ends of a match; a press
 // there must neither burn that match for free nor turn anything.
 TEST(ManagerTurn, APressOnTheStripPastAMatchsEndReachesNoContactPoint) {
-  TestGame g(tapLevel());
+  TestBoard g(tapLevel());
   g.start();
   Match* m = g.activeAt(17);
   ASSERT_EQ(m->YAngle(), 0);  // horizontal: its ends point along x
@@ -113,7 +116,7 @@ TEST(ManagerTurn, BusyPickIgnoresTheReleaseAndThatFramesPress) {
                         {"locked", [](Match& m) { m.controlOn = true; }}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TestGame g(tapLevel());
+    TestBoard g(tapLevel());
     g.start();
     Match* m = g.activeAt(3);
     g.press(3);
@@ -130,7 +133,7 @@ TEST(ManagerTurn, BusyPickIgnoresTheReleaseAndThatFramesPress) {
 }
 
 TEST(ManagerTurn, SeveralMatchesTurnAtOnce) {
-  TestGame g(tapLevel());
+  TestBoard g(tapLevel());
   g.start();
   g.tap(3);
   g.tap(5);
@@ -149,7 +152,7 @@ TEST(ManagerTurn, TapsPauseWhileShufflingWaitingOrDecided) {
                         {"gameEnd", [](GridController& gc) { gc.gameEnd = true; }}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TestGame g(tapLevel());
+    TestBoard g(tapLevel());
     g.start();
     c.set(g.grid());
     g.tap(3);
@@ -160,7 +163,7 @@ TEST(ManagerTurn, TapsPauseWhileShufflingWaitingOrDecided) {
 
 // With no moves left the player may still turn; every release postpones the check by 2 s.
 TEST(ManagerFailCheck, ComesTwoSecondsAfterTheLatestRelease) {
-  TestGame g(tapLevel(1));
+  TestBoard g(tapLevel(1));
   g.start();
   g.tap(3);
   EXPECT_EQ(g.grid().moveCount, 0);
@@ -178,7 +181,7 @@ TEST(ManagerFailCheck, ComesTwoSecondsAfterTheLatestRelease) {
 }
 
 TEST(ManagerFailCheck, MovesLeftKeepTheLevelGoing) {
-  TestGame g(tapLevel(2));
+  TestBoard g(tapLevel(2));
   g.start();
   g.tap(3);
   g.seconds(3);
@@ -189,7 +192,7 @@ TEST(ManagerFailCheck, MovesLeftKeepTheLevelGoing) {
 // The idle counter counts frames in 32-bit floats: with "HintTime" 10 the first hint comes
 // after 1000 frames without a press on a match, then every 100 frames.
 TEST(ManagerIdle, HintAfterAThousandFramesThenEveryHundred) {
-  TestGame g(tapLevel());
+  TestBoard g(tapLevel());
   g.start();
   std::vector<int> hints;
   float last = g.manager().timer;
@@ -206,7 +209,7 @@ TEST(ManagerIdle, HintAfterAThousandFramesThenEveryHundred) {
 // A served threshold outside (0, 1000] is ignored with one line and the default 10 holds.
 TEST(ManagerIdle, HintTimeOutsideItsRangeKeepsTheDefault) {
   for (float served : {0.0f, -5.0f, 1e30f}) {
-    TestGame g(tapLevel());
+    TestBoard g(tapLevel());
     g.s.remote.setFloat("HintTime", served);
     g.start();
     EXPECT_FLOAT_EQ(g.manager().tempTimer, 10) << served;
@@ -220,7 +223,7 @@ TEST(ManagerIdle, HintTimeOutsideItsRangeKeepsTheDefault) {
 }
 
 TEST(ManagerIdle, OnlyAPressOnAMatchResetsTheCounter) {
-  TestGame g(tapLevel());
+  TestBoard g(tapLevel());
   g.s.remote.setFloat("HintTime", 3);
   g.start();
   EXPECT_FLOAT_EQ(g.manager().tempTimer, 3);
@@ -235,7 +238,7 @@ TEST(ManagerIdle, OnlyAPressOnAMatchResetsTheCounter) {
 }
 
 TEST(ManagerDebugKey, UpArrowRunsTheRefill) {
-  TestGame g(tapLevel());
+  TestBoard g(tapLevel());
   g.start();
   // Empty a cell by hand; the refill drops a new match into it.
   Match* m = g.activeAt(2);

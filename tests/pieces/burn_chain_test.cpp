@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <functional>
 
-#include "pieces/quiet_board.h"
+#include "support/test_board.h"
 
 namespace mf::test {
 namespace {
 
 // Frames until cond holds; false after maxFrames.
-bool until(TestGame& g, const std::function<bool()>& cond, int maxFrames = 300) {
+bool until(TestBoard& g, const std::function<bool()>& cond, int maxFrames = 300) {
   for (int i = 0; i < maxFrames; ++i) {
     if (cond()) return true;
     g.frames(1);
@@ -19,7 +19,7 @@ bool until(TestGame& g, const std::function<bool()>& cond, int maxFrames = 300) 
   return cond();
 }
 
-int failedEvents(const TestGame& g) {
+int failedEvents(const TestBoard& g) {
   return static_cast<int>(std::count_if(g.s.analytics.events.begin(), g.s.analytics.events.end(),
                                         [](const auto& e) { return e.event == "failed"; }));
 }
@@ -27,13 +27,16 @@ int failedEvents(const TestGame& g) {
 // Row 1 holds A (cell 8), B (9) and C (10) of colour 0. Turned upright, A touches only B,
 // and B touches A and C: A is ready, and the fire runs A -> B -> C.
 LevelFile chainLevel(int moves, std::vector<LevelGoal> goals, bool oto = false) {
-  LevelFile l = makeLevel(quietBoard(3, {{8, "0h"}, {9, "0h"}, {10, "0v"}}), moves, 3, goals);
+  LevelFile l = makeLevel({"-- -- -- -- -- -- -- --",  //
+                           "0h 0h 0v -- -- -- -- --",  //
+                           "-- -- -- -- -- -- -- --"},
+                          moves, 3, goals);
   l.otoControl = oto;
   return l;
 }
 
 TEST(BurnChain, TurnedMatchSetsOffItsGroupLinkByLink) {
-  TestGame g(chainLevel(20, {{0, 10}}));
+  TestBoard g(chainLevel(20, {{0, 10}}));
   g.s.remote.setFloat("BurnedDestroyedTime", 0.5f);  // all three burn at once for a while
   g.start();
   eng::Ref<Match> a(g.activeAt(8)), b(g.activeAt(9)), c(g.activeAt(10));
@@ -73,7 +76,7 @@ TEST(BurnChain, TurnedMatchSetsOffItsGroupLinkByLink) {
 }
 
 TEST(BurnChain, LastGoalWinsAtTheBurnStartAndNoFailFollows) {
-  TestGame g(chainLevel(1, {{0, 1}}));
+  TestBoard g(chainLevel(1, {{0, 1}}));
   g.start();
   eng::Ref<Match> a(g.activeAt(8)), b(g.activeAt(9));
   g.tap(8);
@@ -90,7 +93,7 @@ TEST(BurnChain, LastGoalWinsAtTheBurnStartAndNoFailFollows) {
 TEST(BurnChain, LevelWithoutGoalWidgetsIsWonByTheFirstBurn) {
   LevelFile l = chainLevel(5, {{0, 10}});
   l.goalWidgets = 0;
-  TestGame g(l);
+  TestBoard g(l);
   g.start();
   eng::Ref<Match> a(g.activeAt(8));
   g.tap(8);
@@ -99,7 +102,7 @@ TEST(BurnChain, LevelWithoutGoalWidgetsIsWonByTheFirstBurn) {
 }
 
 TEST(BurnChain, ChainEndingWithoutMovesLosesAtOnce) {
-  TestGame g(chainLevel(1, {{0, 10}}));
+  TestBoard g(chainLevel(1, {{0, 10}}));
   g.start();
   eng::Ref<Match> c(g.activeAt(10));
   g.tap(8);
@@ -114,7 +117,7 @@ TEST(BurnChain, ChainEndingWithoutMovesLosesAtOnce) {
 // The delayed check does not wait for a slow chain: the level is lost 2 s after the last
 // release, and goals completed later no longer win.
 TEST(BurnChain, SlowChainOfTheLastMoveDoesNotDelayTheFail) {
-  TestGame g(chainLevel(1, {{0, 3}}));
+  TestBoard g(chainLevel(1, {{0, 3}}));
   g.s.remote.setFloat("BurnedSpeed", 0.5f);  // two seconds per match
   g.start();
   eng::Ref<Match> c(g.activeAt(10));
@@ -134,7 +137,7 @@ TEST(BurnChain, SlowChainOfTheLastMoveDoesNotDelayTheFail) {
 TEST(BurnScan, RunsOnlyWhenTheLevelSwitchesItOn) {
   for (bool oto : {false, true}) {
     SCOPED_TRACE(oto ? "otoControl on" : "otoControl off");
-    TestGame g(chainLevel(20, {{0, 10}}, oto));
+    TestBoard g(chainLevel(20, {{0, 10}}, oto));
     g.start();
     eng::Ref<Match> b(g.activeAt(9));
     g.frames(60);
@@ -143,7 +146,7 @@ TEST(BurnScan, RunsOnlyWhenTheLevelSwitchesItOn) {
 }
 
 TEST(BurnScan, ClockWaitsWhileTheBoardIsBusy) {
-  TestGame g(chainLevel(20, {{0, 10}}, true));
+  TestBoard g(chainLevel(20, {{0, 10}}, true));
   g.start();
   eng::Ref<Match> a(g.activeAt(8));
   g.grid().rotatingObject = true;
@@ -159,7 +162,7 @@ TEST(BurnScan, ClockWaitsWhileTheBoardIsBusy) {
 // The scan's clock gains four times the frame time: it runs on the first frame past a quarter
 // second (the 16th at 60 frames a second), never sooner, and then again 16 frames later.
 TEST(BurnScan, RunsOncePerQuarterSecond) {
-  TestGame g(chainLevel(20, {{0, 10}}, true));
+  TestBoard g(chainLevel(20, {{0, 10}}, true));
   g.start();
   eng::Ref<Match> a(g.activeAt(8));
   g.grid().rotatingObject = true;
@@ -175,7 +178,7 @@ TEST(BurnScan, RunsOncePerQuarterSecond) {
   // With nothing ready the clock goes round every 16 frames.
   LevelFile still = test::stillTwoRowLevel();  // no match touches one of its colour
   still.otoControl = true;
-  TestGame idle(still);
+  TestBoard idle(still);
   idle.start();
   idle.burnScan().burnedTime = 0;
   std::vector<int> scans;
@@ -190,7 +193,7 @@ TEST(BurnScan, RunsOncePerQuarterSecond) {
 
 // A match without burn steps for the direction its group asks must not stay locked.
 TEST(BurnMissingSteps, TurnEndsAsOneThatBurnsNothing) {
-  TestGame g(chainLevel(20, {{0, 10}}));
+  TestBoard g(chainLevel(20, {{0, 10}}));
   g.start();
   Match* a = g.activeAt(8);
   a->maskList.clear();
@@ -212,7 +215,7 @@ TEST(BurnMissingSteps, TurnEndsAsOneThatBurnsNothing) {
 }
 
 TEST(BurnMissingSteps, ScanLeavesTheMatchFreeAndBurnsTheOthers) {
-  TestGame g(chainLevel(20, {{0, 10}}, true));
+  TestBoard g(chainLevel(20, {{0, 10}}, true));
   g.start();
   Match* a = g.activeAt(8);
   a->maskList.clear();  // the scan reaches A first and finds it ready

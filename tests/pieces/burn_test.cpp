@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "pieces/mini_world.h"
+#include "support/test_board.h"
 
 namespace mf::test {
 namespace {
@@ -13,9 +13,9 @@ void burn(Match* m, int direction) {
   m->startRoutine(m->BurnMatch(direction));
 }
 
-int firePlays(const MiniWorld& mw) {
+int firePlays(TestBoard& board) {
   int n = 0;
-  for (const auto& fx : mw.fx->fireEffectList) n += fx ? fx->playCount() : 0;
+  for (const auto& fx : board.effects().fireEffectList) n += fx ? fx->playCount() : 0;
   return n;
 }
 
@@ -31,76 +31,78 @@ TEST(BurnStart, BadDirectionOrSecondStartChangesNothing) {
                         {"already burning", 0, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    MiniWorld mw(4);
-    Match* m = mw.put(9, 0);
-    mw.frames(1);
+    TestBoard board(uniformBoard(4, ".."), kHeld);
+    Match* m = board.put(9, 0, 0);
+    board.frames(1);
     m->burn = c.alreadyBurning;
     burn(m, c.direction);
-    EXPECT_EQ(mw.gc->activeBurnedCount, 0);
-    EXPECT_EQ(mw.cells[9]->activeMatch.get(), m);
-    EXPECT_EQ(mw.gc->sceneMatchList.size(), 1u);
-    EXPECT_TRUE(mw.haptics.plays.empty());
-    EXPECT_FALSE(mw.gc->gameEnd) << "no goal counting (an empty goal list would win)";
-    EXPECT_EQ(firePlays(mw), 0);
+    EXPECT_EQ(board.grid().activeBurnedCount, 0);
+    EXPECT_EQ(board.cell(9).activeMatch.get(), m);
+    EXPECT_EQ(board.grid().sceneMatchList.size(), 1u);
+    EXPECT_TRUE(board.s.haptics.plays.empty());
+    EXPECT_FALSE(board.grid().gameEnd) << "no goal counting (an empty goal list would win)";
+    EXPECT_EQ(firePlays(board), 0);
   }
 }
 
 TEST(BurnStart, MarksTheMatchCellBoardAndFeedback) {
-  MiniWorld mw(4);
-  Match* m = mw.put(9, 0);
-  mw.frames(1);
+  TestBoard board(uniformBoard(4, ".."), kHeld);
+  Match* m = board.put(9, 0, 0);
+  board.frames(1);
   burn(m, 1);
   EXPECT_TRUE(m->burn);
   EXPECT_EQ(m->activeDirection, 1);
-  EXPECT_EQ(mw.gc->activeBurnedCount, 1);
-  EXPECT_FALSE(mw.cells[9]->activeMatch) << "the burning match no longer plays in its cell";
-  EXPECT_TRUE(mw.cells[9]->isFull) << "the cell stays taken until the removal";
-  EXPECT_TRUE(mw.gc->sceneMatchList.empty());
+  EXPECT_EQ(board.grid().activeBurnedCount, 1);
+  EXPECT_FALSE(board.cell(9).activeMatch) << "the burning match no longer plays in its cell";
+  EXPECT_TRUE(board.cell(9).isFull) << "the cell stays taken until the removal";
+  EXPECT_TRUE(board.grid().sceneMatchList.empty());
   EXPECT_FALSE(m->matchObject->getComponent<eng::Renderer>()->castShadows);
-  ASSERT_EQ(mw.haptics.plays.size(), 1u);
-  EXPECT_EQ(mw.haptics.plays[0].preset, eng::HapticPreset::HeavyImpact);
-  EXPECT_EQ(firePlays(mw), 1) << "the first step runs at once";
+  ASSERT_EQ(board.s.haptics.plays.size(), 1u);
+  EXPECT_EQ(board.s.haptics.plays[0].preset, eng::HapticPreset::HeavyImpact);
+  EXPECT_EQ(firePlays(board), 1) << "the first step runs at once";
 
   eng::Ref<Match> ref(m);
-  ASSERT_TRUE(mw.burnOut());
+  ASSERT_TRUE(board.burnOut());
   EXPECT_FALSE(ref) << "the burnt match is destroyed";
-  EXPECT_FALSE(mw.cells[9]->isFull);
-  EXPECT_FALSE(mw.cells[9]->match) << "the cell's match reads as none once removed";
-  EXPECT_TRUE(mw.gc->isInvoking("PositionControl"));
+  EXPECT_FALSE(board.cell(9).isFull);
+  EXPECT_FALSE(board.cell(9).match) << "the cell's match reads as none once removed";
+  EXPECT_TRUE(board.grid().isInvoking("PositionControl"));
 }
 
 // With 0.001 s between steps a five-step burn shows one step per frame and is removed the
 // frame after its last step.
 TEST(BurnSteps, OneStepPerFrameThenRemoval) {
-  MiniWorld mw(4);
-  Match* m = mw.put(9, 0);
-  mw.frames(1);
+  TestBoard board(uniformBoard(4, ".."), kHeld);
+  Match* m = board.put(9, 0, 0);
+  board.frames(1);
   eng::Ref<Match> ref(m);
   burn(m, 0);
   const int steps = static_cast<int>(m->maskList[0].mainMaskList.size());
   for (int k = 1; k < steps; ++k) {
     EXPECT_EQ(m->counter, k) << "waiting for step " << k;
-    mw.frames(1);
+    board.frames(1);
   }
   EXPECT_EQ(m->counter, steps - 1);
   for (const auto& step : m->maskList[0].mainMaskList)
     for (const auto& o : step.childMaskList) EXPECT_TRUE(o->activeSelf());
-  mw.frames(1);
+  board.frames(1);
   EXPECT_FALSE(ref);
 }
 
 TEST(BurnSteps, OneStepDirectionSpreadsAndTimesTheRemovalAtOnce) {
-  MiniWorld mw(4);
-  Match* x = mw.put(9, 0);
-  Match* y = mw.put(10, 90);
-  mw.frames(1);
+  TestBoard board({".. .. .. .. .. .. .. ..",  //
+                   ".. 0h 0v .. .. .. .. .."},
+                  kHeld);
+  Match* x = board.activeAt(9);
+  Match* y = board.activeAt(10);
+  board.frames(1);
   x->maskList[0].mainMaskList.resize(1);
   eng::Ref<Match> ref(x);
   burn(x, 0);
   EXPECT_TRUE(y->burn) << "the only step is the last: it spreads at the burn start";
-  EXPECT_EQ(mw.gc->activeDownCount, 1);
-  EXPECT_EQ(mw.gc->activeBurnedCount, 2);
-  mw.frames(1);
+  EXPECT_EQ(board.grid().activeDownCount, 1);
+  EXPECT_EQ(board.grid().activeBurnedCount, 2);
+  board.frames(1);
   EXPECT_FALSE(ref) << "removed burnedDestroyedTime + 0.01 s later";
 }
 
@@ -118,13 +120,13 @@ TEST(BurnSteps, SideConnectorFlamesOnlyWithItsIndicator) {
                         {"end segment, no neighbour", 0, false, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    MiniWorld mw(4);
-    Match* x = mw.put(9, 0);  // point 2 looks towards cell 1
-    if (c.neighbourOnSide2) mw.put(1, 90, 0);
-    mw.frames(1);
+    TestBoard board(uniformBoard(4, ".."), kHeld);
+    Match* x = board.put(9, 0, 0);  // point 2 looks towards cell 1
+    if (c.neighbourOnSide2) board.put(1, 0, 90);
+    board.frames(1);
     ASSERT_EQ(x->IndicatorShown(2), c.neighbourOnSide2);
     burn(x, c.direction);
-    EXPECT_EQ(firePlays(mw), c.fires);
+    EXPECT_EQ(firePlays(board), c.fires);
     for (const auto& o :
          x->maskList[static_cast<std::size_t>(c.direction)].mainMaskList[0].childMaskList)
       EXPECT_TRUE(o->activeSelf()) << "the object shows either way";
@@ -146,12 +148,12 @@ TEST(BurnSpread, EndPointsReachParallelCentrePointsDoNot) {
                         {"middle to close parallel middle", {0, 0, -1.4f}, 0, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    MiniWorld mw(4);
-    Match* x = mw.putAt({0, 0, 0}, 0);
-    Match* y = mw.putAt(c.at, c.angle);
-    mw.frames(1);
+    TestBoard board(uniformBoard(4, ".."), kHeld);
+    Match* x = board.putAt({0, 0, 0}, 0, 0);
+    Match* y = board.putAt(c.at, 0, c.angle);
+    board.frames(1);
     burn(x, 0);
-    mw.frames(6);
+    board.frames(6);
     EXPECT_EQ(y->burn, c.catches);
   }
 }
@@ -167,31 +169,33 @@ TEST(BurnSpread, TurningLockedDonatAndOtherColourNeverCatch) {
                         {"other colour", [](Match& m) { m.colorNumber = 1; }}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    MiniWorld mw(4);
-    Match* x = mw.put(9, 0);
-    Match* y = mw.put(10, 90);
-    mw.frames(1);
+    TestBoard board({".. .. .. .. .. .. .. ..",  //
+                     ".. 0h 0v .. .. .. .. .."},
+                    kHeld);
+    Match* x = board.activeAt(9);
+    Match* y = board.activeAt(10);
+    board.frames(1);
     c.setup(*y);
     burn(x, 0);
-    ASSERT_TRUE(mw.burnOut());
+    ASSERT_TRUE(board.burnOut());
     EXPECT_FALSE(y->burn);
-    EXPECT_EQ(mw.gc->activeDownCount, 0);
+    EXPECT_EQ(board.grid().activeDownCount, 0);
   }
 }
 
 TEST(BurnSpread, VibrationOffBurnsWithoutAFeltImpact) {
   for (bool on : {true, false}) {
     SCOPED_TRACE(on ? "vibration on" : "vibration off");
-    MiniWorld mw(4);
-    mw.haptics.setEnabled(on);
-    Match* x = mw.put(9, 0);
-    mw.put(10, 90);
-    mw.put(11, 0);
-    mw.frames(1);
+    TestBoard board({".. .. .. .. .. .. .. ..",  //
+                     ".. 0h 0v 0h .. .. .. .."},
+                    kHeld);
+    board.s.haptics.setEnabled(on);
+    Match* x = board.activeAt(9);
+    board.frames(1);
     burn(x, 0);
-    ASSERT_TRUE(mw.burnOut());
-    ASSERT_EQ(mw.haptics.plays.size(), 3u) << "one heavy impact per match that catches fire";
-    for (const auto& p : mw.haptics.plays) {
+    ASSERT_TRUE(board.burnOut());
+    ASSERT_EQ(board.s.haptics.plays.size(), 3u) << "one heavy impact per match that catches fire";
+    for (const auto& p : board.s.haptics.plays) {
       EXPECT_EQ(p.preset, eng::HapticPreset::HeavyImpact);
       EXPECT_EQ(p.felt, on);
     }
@@ -200,13 +204,13 @@ TEST(BurnSpread, VibrationOffBurnsWithoutAFeltImpact) {
 
 // Counts how often the refill gets scheduled while the world runs until nothing burns and the
 // pending refill has run.
-int refillSchedules(MiniWorld& mw, int frames, int secondStartFrame, Match* second) {
+int refillSchedules(TestBoard& board, int frames, int secondStartFrame, Match* second) {
   int schedules = 0;
   bool was = false;
   for (int f = 0; f < frames; ++f) {
     if (f == secondStartFrame) burn(second, 0);
-    mw.frames(1);
-    bool now = mw.gc->isInvoking("PositionControl");
+    board.frames(1);
+    bool now = board.grid().isInvoking("PositionControl");
     if (now && !was) ++schedules;
     was = now;
   }
@@ -222,14 +226,16 @@ TEST(BurnChainEnd, OverlappingChainsScheduleOneRefill) {
   const Case cases[] = {{"overlapping", 2, 1}, {"one after the other", 60, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    MiniWorld mw(4);
-    Match* a = mw.put(9, 0);
-    mw.put(10, 90);
-    Match* b = mw.put(25, 0);
-    mw.put(26, 90);
-    mw.frames(1);
+    TestBoard board({".. .. .. .. .. .. .. ..",  //
+                     ".. 0h 0v .. .. .. .. ..",  //
+                     ".. .. .. .. .. .. .. ..",  //
+                     ".. 0h 0v .. .. .. .. .."},
+                    kHeld);
+    Match* a = board.activeAt(9);
+    Match* b = board.activeAt(25);
+    board.frames(1);
     burn(a, 0);
-    EXPECT_EQ(refillSchedules(mw, 120, c.secondStart, b), c.schedules);
+    EXPECT_EQ(refillSchedules(board, 120, c.secondStart, b), c.schedules);
   }
 }
 
@@ -249,29 +255,51 @@ TEST(BurnChainEnd, MovesLeftFreeTheBoardNoMovesLoseUnlessDecided) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    MiniWorld mw(4);
-    mw.gc->activeBurnedCount = c.burning;
-    mw.gc->moveCount = c.moves;
-    mw.gc->gameEnd = c.gameEnd;
-    mw.gc->rotatingObject = true;
-    mw.gc->EndBurn();
-    EXPECT_EQ(mw.gc->activeBurnedCount, c.burning - 1);
-    EXPECT_EQ(mw.gc->isInvoking("PositionControl"), c.refill);
-    EXPECT_EQ(mw.gc->rotatingObject, c.rotatingAfter);
-    EXPECT_EQ(mw.gc->gameEnd, c.gameEndAfter);
+    TestBoard board(uniformBoard(4, ".."), kHeld);
+    board.grid().activeBurnedCount = c.burning;
+    board.grid().moveCount = c.moves;
+    board.grid().gameEnd = c.gameEnd;
+    board.grid().rotatingObject = true;
+    board.grid().EndBurn();
+    EXPECT_EQ(board.grid().activeBurnedCount, c.burning - 1);
+    EXPECT_EQ(board.grid().isInvoking("PositionControl"), c.refill);
+    EXPECT_EQ(board.grid().rotatingObject, c.rotatingAfter);
+    EXPECT_EQ(board.grid().gameEnd, c.gameEndAfter);
   }
 }
 
-TEST(BurnDebugCount, CountsRightLeftAndBelowOnAFiveWideGrid) {
-  MiniWorld mw(4);   // 32 cells; the count reads them as a grid five wide
-  mw.put(8, 0, 2);   // (3, 1)
-  mw.put(6, 0, 2);   // (1, 1)
-  mw.put(12, 0, 2);  // (2, 2)
-  mw.put(2, 0, 2);   // (2, 0): above, never counted
-  mw.put(5, 0, 1);   // (0, 1)
-  EXPECT_EQ(mw.gc->CountSameColorNeighbors(2, 7), 3);
-  EXPECT_EQ(mw.gc->CountSameColorNeighbors(1, 7), 0);
-  EXPECT_EQ(mw.gc->CountSameColorNeighbors(2, 9), 1) << "column 4: no right neighbour";
+// Holding Q logs, for cell 7, how many of its right, left and lower neighbours share its colour,
+// reading the cells as a grid five wide: cell 7 is then (2, 1) with 8 right, 6 left, 12 below
+// and 2 above (never counted), where on the board 8 starts the next row and 15 is below.
+TEST(BurnDebugCount, HoldingQLogsCellSevensCountOnAFiveWideGrid) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> rows;
+    std::string logged;
+  };
+  const Case cases[] = {
+      {"right, left and below",
+       {"-- -- -- -- -- -- 0v 0v",  //
+        "0v -- -- -- 0v -- -- --",  //
+        "-- -- -- -- -- -- -- --"},
+       "3"},
+      {"above does not count",
+       {"-- -- 0v -- -- -- 0v 0v",  //
+        "0v -- -- -- -- -- -- --",  //
+        "-- -- -- -- -- -- -- --"},
+       "2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestBoard g(c.rows, {.otoControl = false});
+    g.start();
+    ASSERT_NE(g.activeAt(15)->colorNumber, 0) << "below cell 7 on the board: another colour";
+    const std::size_t from = g.log.size();
+    g.key(eng::Key::Q);
+    EXPECT_EQ(g.logSince(from), std::vector<std::string>{c.logged});
+    g.frames(1);
+    EXPECT_EQ(g.log.size(), from + 1) << "only while the key is held";
+  }
 }
 
 }  // namespace

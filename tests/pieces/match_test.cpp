@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "pieces/mini_world.h"
 #include "scenes/match_template.h"
+#include "support/test_board.h"
 
 namespace mf::test {
 namespace {
@@ -35,9 +35,9 @@ TEST(MatchContacts, NeighbourPairsAtEveryAngle) {
     for (float angleA : angles) {
       for (float angleB : angles) {
         SCOPED_TRACE(std::string(off.name) + " A=" + angleName(angleA) + " B=" + angleName(angleB));
-        MiniWorld mw(4);
-        Match* ma = mw.put(a, angleA);
-        Match* mb = mw.put(a + off.delta, angleB);
+        TestBoard board(uniformBoard(4, ".."), kHeld);
+        Match* ma = board.put(a, 0, angleA);
+        Match* mb = board.put(a + off.delta, 0, angleB);
         bool touch = (off.delta == 1 && (horizontal(angleA) || horizontal(angleB))) ||
                      (off.delta == 8 && (!horizontal(angleA) || !horizontal(angleB)));
         std::vector<Match*> none;
@@ -71,10 +71,10 @@ TEST(MatchContacts, ParallelMeansEqualOrHalfTurnApart) {
   const Case cases[] = {{90, 270, true},  {270, 90, true}, {0, 180, true},
                         {180, 0, true},   {0, 0, true},    {0, 90, false},
                         {90, 180, false}, {270, 0, false}, {180, 270, false}};
-  MiniWorld mw(4);
+  TestBoard board(uniformBoard(4, ".."), kHeld);
   for (const Case& c : cases) {
-    Match* a = mw.putAt({0, 0, 40}, c.a);
-    Match* b = mw.putAt({0, 0, 60}, c.b);
+    Match* a = board.putAt({0, 0, 40}, 0, c.a);
+    Match* b = board.putAt({0, 0, 60}, 0, c.b);
     EXPECT_EQ(a->DirectionControl(*b), c.parallel) << c.a << " vs " << c.b;
   }
 }
@@ -82,14 +82,14 @@ TEST(MatchContacts, ParallelMeansEqualOrHalfTurnApart) {
 // A parallel same-coloured match counts through an end point but not through a centre point.
 // Side by side on the grid they never meet, so the second pair stands closer than a cell.
 TEST(MatchContacts, ParallelCountsAtEndsOnly) {
-  MiniWorld mw(4);
-  Match* a = mw.putAt({0, 0, 0}, 0);
-  Match* endOn = mw.putAt({2.4f, 0, 0}, 180);
+  TestBoard board(uniformBoard(4, ".."), kHeld);
+  Match* a = board.putAt({0, 0, 0}, 0, 0);
+  Match* endOn = board.putAt({2.4f, 0, 0}, 0, 180);
   EXPECT_EQ(a->MatchHitList(), std::vector<Match*>{endOn});
 
-  MiniWorld side(4);
-  Match* c = side.putAt({0, 0, 0}, 0);
-  Match* d = side.putAt({0, 0, -1.4f}, 180);
+  TestBoard side(uniformBoard(4, ".."), kHeld);
+  Match* c = side.putAt({0, 0, 0}, 0, 0);
+  Match* d = side.putAt({0, 0, -1.4f}, 0, 180);
   ASSERT_NE(c->ContactRay(3), nullptr) << "the centre ray reaches the close parallel match";
   EXPECT_EQ(c->ContactRay(3)->mainMatch.get(), d);
   EXPECT_TRUE(c->MatchHitList().empty());
@@ -111,9 +111,11 @@ TEST(MatchContacts, BurningDonatAndOtherColoursNeverCountTurningDoes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    MiniWorld mw(4);
-    Match* a = mw.put(9, 0);  // end meets b's middle
-    Match* b = mw.put(10, 90);
+    TestBoard board({".. .. .. .. .. .. .. ..",   //
+                     ".. 0h 0v .. .. .. .. .."},  // 9's end meets 10's middle
+                    kHeld);
+    Match* a = board.activeAt(9);
+    Match* b = board.activeAt(10);
     c.setup(*b);
     EXPECT_EQ(a->MatchHitList().size(), c.counts ? 1u : 0u);
   }
@@ -122,40 +124,40 @@ TEST(MatchContacts, BurningDonatAndOtherColoursNeverCountTurningDoes) {
 TEST(MatchReady, ByOwnContactsOrThroughTheOnlyNeighbour) {
   {
     SCOPED_TRACE("three in a row: the end one is ready through the middle one");
-    MiniWorld mw(4);
-    Match* x = mw.put(9, 0);
-    mw.put(10, 90);
-    mw.put(11, 0);
-    EXPECT_TRUE(x->MinimumCountControl());
+    TestBoard board({".. .. .. .. .. .. .. ..",  //
+                     ".. 0h 0v 0h .. .. .. .."},
+                    kHeld);
+    EXPECT_TRUE(board.activeAt(9)->MinimumCountControl());
   }
   {
     SCOPED_TRACE("a pair: the neighbour touches only this match");
-    MiniWorld mw(4);
-    Match* x = mw.put(9, 0);
-    Match* y = mw.put(10, 90);
-    EXPECT_FALSE(x->MinimumCountControl());
-    EXPECT_FALSE(y->MinimumCountControl());
+    TestBoard board({".. .. .. .. .. .. .. ..",  //
+                     ".. 0h 0v .. .. .. .. .."},
+                    kHeld);
+    EXPECT_FALSE(board.activeAt(9)->MinimumCountControl());
+    EXPECT_FALSE(board.activeAt(10)->MinimumCountControl());
   }
   {
     SCOPED_TRACE("no contact");
-    MiniWorld mw(4);
-    Match* x = mw.put(9, 90);
-    mw.put(10, 90);
-    EXPECT_FALSE(x->MinimumCountControl());
+    TestBoard board({".. .. .. .. .. .. .. ..",  //
+                     ".. 0v 0v .. .. .. .. .."},
+                    kHeld);
+    EXPECT_FALSE(board.activeAt(9)->MinimumCountControl());
   }
   {
     SCOPED_TRACE("a middle match with two contacts is ready by itself");
-    MiniWorld mw(4);
-    mw.put(9, 0);
-    Match* y = mw.put(10, 90);
-    mw.put(11, 0);
-    EXPECT_TRUE(y->MinimumCountControl());
+    TestBoard board({".. .. .. .. .. .. .. ..",  //
+                     ".. 0h 0v 0h .. .. .. .."},
+                    kHeld);
+    EXPECT_TRUE(board.activeAt(10)->MinimumCountControl());
   }
   {
     SCOPED_TRACE("two rays meeting the same neighbour list it twice and make the match ready");
-    MiniWorld mw(4);
-    Match* x = mw.put(9, 0);
-    Match* y = mw.put(10, 90);
+    TestBoard board({".. .. .. .. .. .. .. ..",  //
+                     ".. 0h 0v .. .. .. .. .."},
+                    kHeld);
+    Match* x = board.activeAt(9);
+    Match* y = board.activeAt(10);
     // Turn x's centre point 2 to look along +x beside end point 0.
     eng::Object& p2 = x->matchPointList[2]->object();
     p2.localPosition = {kMatchEndOffset, 0, 0.1f};
@@ -181,9 +183,9 @@ TEST(MatchReady, EndingDirectionFollowsTheLastCountingContact) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    MiniWorld mw(4);
-    Match* x = mw.put(9, c.angle);
-    for (auto [g, a] : c.neighbours) mw.put(g, a);
+    TestBoard board(uniformBoard(4, ".."), kHeld);
+    Match* x = board.put(9, 0, c.angle);
+    for (auto [g, a] : c.neighbours) board.put(g, 0, a);
     x->endingDirection = 7;
     x->MatchHitList();
     EXPECT_EQ(x->endingDirection, c.expected);
@@ -208,9 +210,9 @@ TEST(MatchIndicators, ShowOnlyForStillPerpendicularSameColour) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    MiniWorld mw(4);
-    Match* x = mw.put(9, 90);  // centre points look along the row
-    Match* right = mw.put(10, c.neighbourAngle, c.neighbourColour);
+    TestBoard board(uniformBoard(4, ".."), kHeld);
+    Match* x = board.put(9, 0, 90);  // centre points look along the row
+    Match* right = board.put(10, c.neighbourColour, c.neighbourAngle);
     right->rotating = c.neighbourTurning;
     x->rotating = c.selfTurning;
     x->update();
@@ -221,17 +223,19 @@ TEST(MatchIndicators, ShowOnlyForStillPerpendicularSameColour) {
 }
 
 TEST(MatchIndicators, KeptWithoutRaysUntilSomethingNearChanges) {
-  MiniWorld mw(4);
-  Match* x = mw.put(9, 90);
-  Match* right = mw.put(10, 0);
-  Match* far = mw.put(14, 0);
-  mw.frames(2);
+  TestBoard board({".. .. .. .. .. .. .. ..",  //
+                   ".. 0v 0h .. .. .. 0h .."},
+                  kHeld);
+  Match* x = board.activeAt(9);
+  Match* right = board.activeAt(10);
+  Match* far = board.activeAt(14);
+  board.frames(2);
   // rays: how many of x's two centre rays are cast again (only the side that saw a change).
   auto shownAfterUpdate = [&](const char* what, bool want, int rays) {
     SCOPED_TRACE(what);
-    const std::int64_t before = mw.world->raycastCount();
+    const std::int64_t before = board.world().raycastCount();
     x->update();
-    EXPECT_EQ(mw.world->raycastCount() - before, rays);
+    EXPECT_EQ(board.world().raycastCount() - before, rays);
     EXPECT_EQ(static_cast<int>(x->IndicatorShown(2)) + static_cast<int>(x->IndicatorShown(3)),
               want ? 1 : 0);
   };
@@ -259,8 +263,8 @@ TEST(MatchIndicators, KeptWithoutRaysUntilSomethingNearChanges) {
 }
 
 TEST(MatchColour, BodyTakesFrontAndSideIndicatorsTakeSideTwice) {
-  MiniWorld mw(4);
-  Match* m = mw.put(9, 0);
+  TestBoard board({".. 0h .. .. .. .. .. .."}, kHeld);
+  Match* m = board.activeAt(1);
   auto side = eng::makeMaterial("Side_3", {});
   auto front = eng::makeMaterial("Front_3", {});
   m->SetColor(3, side, front);

@@ -2,8 +2,8 @@
 // go once five or more stand together, with exact colours and approximate alignment.
 #include <gtest/gtest.h>
 
-#include "../flow/screen_fit_support.h"
 #include "prototypes/coin_grid_manager.h"
+#include "support/test_board.h"
 
 namespace mf {
 namespace {
@@ -28,27 +28,27 @@ int coins(eng::World& w) {
 }
 
 TEST(CoinGridManager, AFreshGridRemovesNothing) {
-  test::BareWorld b;
-  auto* grid = b.world->createObject("CoinGrid")->addComponent<CoinGridManager>();
+  test::TestBoard b{{}, test::kHeld};
+  auto* grid = b.world().createObject("CoinGrid")->addComponent<CoinGridManager>();
   grid->coinPrefabs = {coinOf(kGold)};  // one colour: every neighbour matches
-  b.world->awakeNew();
+  b.world().awakeNew();
   b.frames(5);
-  EXPECT_EQ(coins(*b.world), 30);  // 5 rows of 6, exactly one unit apart
-  const auto all = b.world->findWithTag("Coin");
+  EXPECT_EQ(coins(b.world()), 30);  // 5 rows of 6, exactly one unit apart
+  const auto all = b.world().findWithTag("Coin");
   EXPECT_EQ(all.front()->position(), (eng::Vec3{0, 0, 0}));
   EXPECT_EQ(all.back()->position(), (eng::Vec3{5, 4, 0}));
 }
 
 TEST(CoinGridManager, TemplatesAreDrawnFromTheSharedGenerator) {
-  test::BareWorld b;
-  auto* grid = b.world->createObject("CoinGrid")->addComponent<CoinGridManager>();
+  test::TestBoard b{{}, test::kHeld};
+  auto* grid = b.world().createObject("CoinGrid")->addComponent<CoinGridManager>();
   grid->coinPrefabs = {coinOf(kGold), coinOf(kSilver)};
   grid->rows = 2;
   grid->columns = 3;
-  b.world->awakeNew();
+  b.world().awakeNew();
   b.frames(1);
   EXPECT_EQ(b.s.random.draws(), 6u);
-  EXPECT_EQ(coins(*b.world), 6);
+  EXPECT_EQ(coins(b.world()), 6);
 }
 
 struct Placed {
@@ -112,13 +112,13 @@ TEST(CoinGridManager, RemovalRule) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    test::BareWorld b;
-    auto* grid = b.world->createObject("CoinGrid")->addComponent<CoinGridManager>();
+    test::TestBoard b({}, test::kHeld);
+    auto* grid = b.world().createObject("CoinGrid")->addComponent<CoinGridManager>();
     grid->distanceBetweenCoins = d;  // no templates: the grid itself adds no coins
-    for (const auto& p : c.coins) b.world->instantiate(coinOf(p.color), p.at, {});
-    b.world->awakeNew();
+    for (const auto& p : c.coins) b.world().instantiate(coinOf(p.color), p.at, {});
+    b.world().awakeNew();
     b.frames(2);
-    EXPECT_EQ(coins(*b.world), c.left);
+    EXPECT_EQ(coins(b.world()), c.left);
   }
 }
 

@@ -1,23 +1,23 @@
 // The stand-alone stick: colour, yellow highlight and the per-frame slide.
 #include <gtest/gtest.h>
 
-#include "../flow/screen_fit_support.h"
 #include "prototypes/matchstick.h"
+#include "support/test_board.h"
 
 namespace mf {
 namespace {
 
 struct Stick {
-  test::BareWorld b;
+  test::TestBoard b{{}, test::kHeld};
   Matchstick* m = nullptr;
   eng::Renderer* rend = nullptr;
   Stick() {
-    eng::Object* o = b.world->createObject("Matchstick");
+    eng::Object* o = b.world().createObject("Matchstick");
     rend = o->addComponent<eng::Renderer>();
     rend->materials = {eng::makeMaterial("shared", {0.1f, 0.2f, 0.3f, 1})};
     m = o->addComponent<Matchstick>();
     m->rend = rend;
-    b.world->awakeNew();
+    b.world().awakeNew();
     b.frames(1);
   }
 };
@@ -60,8 +60,8 @@ TEST(Matchstick, MoveToSlidesAlongTheLineAndEndsExactlyOnTheTarget) {
 }
 
 TEST(Matchstick, WithoutARendererColoursAreOnlyStored) {
-  test::BareWorld b;
-  auto* m = b.world->createObject("Bare")->addComponent<Matchstick>();
+  test::TestBoard b{{}, test::kHeld};
+  auto* m = b.world().createObject("Bare")->addComponent<Matchstick>();
   m->SetColor({0, 1, 0, 1});
   m->Highlight(true);
   EXPECT_EQ(m->GetColor(), (eng::Color{0, 1, 0, 1}));

@@ -5,10 +5,13 @@
 #include <map>
 #include <set>
 
-#include "refill/hand_board.h"
+#include "support/test_board.h"
 
 namespace mf::test {
 namespace {
+
+// Held boards stepped by 0.01 s, the refill's own time grid.
+const BoardOptions kRefill{.held = true, .step = 0.01};
 
 struct ChangeRow {
   const char* name;
@@ -31,22 +34,22 @@ TEST(ChangeColor, FollowsTheListAndWrapsToTheSecondEntry) {
       {"one colour: its own follower", {5}, 5, 5},
   };
   for (const ChangeRow& r : rows) {
-    HandBoard b(2);
-    b.gc->colorNumberInLevel = r.colours;
-    const auto before = b.random.draws();
-    EXPECT_EQ(b.gc->ChangeColor(r.input), r.expected) << r.name;
-    EXPECT_EQ(b.random.draws(), before) << r.name << ": a colour of the list draws nothing";
+    TestBoard b(uniformBoard(2, ".."), kRefill);
+    b.grid().colorNumberInLevel = r.colours;
+    const auto before = b.s.random.draws();
+    EXPECT_EQ(b.grid().ChangeColor(r.input), r.expected) << r.name;
+    EXPECT_EQ(b.s.random.draws(), before) << r.name << ": a colour of the list draws nothing";
   }
 }
 
 TEST(ChangeColor, ColourOutsideTheListIsAnyListColourWithOneDraw) {
-  HandBoard b(2);
-  b.gc->colorNumberInLevel = {0, 1, 2, 3};
+  TestBoard b(uniformBoard(2, ".."), kRefill);
+  b.grid().colorNumberInLevel = {0, 1, 2, 3};
   std::map<int, int> seen;
   for (int i = 0; i < 400; ++i) {
-    const auto before = b.random.draws();
-    ++seen[b.gc->ChangeColor(7)];
-    EXPECT_EQ(b.random.draws(), before + 1);
+    const auto before = b.s.random.draws();
+    ++seen[b.grid().ChangeColor(7)];
+    EXPECT_EQ(b.s.random.draws(), before + 1);
   }
   ASSERT_EQ(seen.size(), 4u);
   for (auto [colour, count] : seen) {
@@ -54,38 +57,38 @@ TEST(ChangeColor, ColourOutsideTheListIsAnyListColourWithOneDraw) {
     EXPECT_GT(count, 60) << "colour " << colour;
   }
   // With only one colour in play every outside colour becomes that one.
-  b.gc->colorNumberInLevel = {2};
-  EXPECT_EQ(b.gc->ChangeColor(0), 2);
+  b.grid().colorNumberInLevel = {2};
+  EXPECT_EQ(b.grid().ChangeColor(0), 2);
 }
 
 TEST(ControlColorList, TellsWhetherTheColourIsInPlay) {
-  HandBoard b(2);
-  b.gc->colorNumberInLevel = {2, 0, 3};
-  EXPECT_TRUE(b.gc->ControlColorList(0));
-  EXPECT_TRUE(b.gc->ControlColorList(3));
-  EXPECT_FALSE(b.gc->ControlColorList(1));
-  b.gc->colorNumberInLevel.clear();
-  EXPECT_FALSE(b.gc->ControlColorList(0));
+  TestBoard b(uniformBoard(2, ".."), kRefill);
+  b.grid().colorNumberInLevel = {2, 0, 3};
+  EXPECT_TRUE(b.grid().ControlColorList(0));
+  EXPECT_TRUE(b.grid().ControlColorList(3));
+  EXPECT_FALSE(b.grid().ControlColorList(1));
+  b.grid().colorNumberInLevel.clear();
+  EXPECT_FALSE(b.grid().ControlColorList(0));
 }
 
 TEST(MaterialID, FirstOccurrenceByIdentity) {
-  HandBoard b(2);
+  TestBoard b(uniformBoard(2, ".."), kRefill);
   auto shared = eng::makeMaterial("Shared", {});
-  b.gc->matList[2] = shared;
-  b.gc->matList[5] = shared;
-  EXPECT_EQ(b.gc->MaterialID(shared), 2);
-  EXPECT_EQ(b.gc->MaterialID(b.gc->matList[4]), 4);
+  b.grid().matList[2] = shared;
+  b.grid().matList[5] = shared;
+  EXPECT_EQ(b.grid().MaterialID(shared), 2);
+  EXPECT_EQ(b.grid().MaterialID(b.grid().matList[4]), 4);
   // Same name and colour, another material: not in the list.
-  EXPECT_EQ(b.gc->MaterialID(eng::makeMaterial("Shared", {})), -1);
-  EXPECT_EQ(b.gc->MaterialID(nullptr), -1);
+  EXPECT_EQ(b.grid().MaterialID(eng::makeMaterial("Shared", {})), -1);
+  EXPECT_EQ(b.grid().MaterialID(nullptr), -1);
 }
 
 // Counts the colour numbers GetMat yields for cell g over many seeds.
-std::map<int, int> getMatOver(HandBoard& b, int g, int seeds) {
+std::map<int, int> getMatOver(TestBoard& b, int g, int seeds) {
   std::map<int, int> seen;
   for (int s = 1; s <= seeds; ++s) {
-    b.random.seed(static_cast<std::uint32_t>(s));
-    ++seen[b.gc->MaterialID(b.gc->GetMat(&b.cell(g)))];
+    b.s.random.seed(static_cast<std::uint32_t>(s));
+    ++seen[b.grid().MaterialID(b.grid().GetMat(&b.cell(g)))];
   }
   return seen;
 }
@@ -97,10 +100,10 @@ TEST(GetMat, EmptyOrDroppingNeighboursFallBackToARandomLevelColour) {
     bool dropping;  // neighbours hold matches that are still dropping in
   };
   for (const Row r : {Row{"empty neighbours", false}, Row{"dropping neighbours", true}}) {
-    HandBoard b(3);
-    b.gc->maxColorCount = 3;
+    TestBoard b(uniformBoard(3, ".."), kRefill);
+    b.grid().maxColorCount = 3;
     if (r.dropping)
-      for (int g : {1, 17, 10, 8}) b.place(g, 5, 0, /*settled=*/false);
+      for (int g : {1, 17, 10, 8}) b.put(g, 5, 0, /*settled=*/false);
     auto seen = getMatOver(b, 9, 300);
     EXPECT_EQ(seen.size(), 3u) << r.name;
     for (auto [colour, count] : seen) {
@@ -111,13 +114,13 @@ TEST(GetMat, EmptyOrDroppingNeighboursFallBackToARandomLevelColour) {
 }
 
 TEST(GetMat, EachDistinctNeighbourColourIsEquallyLikely) {
-  HandBoard b(3);
-  b.place(1, 1);
-  b.place(17, 1);
-  b.place(10, 1);
-  b.place(8, 4);
-  b.place(0, 3);   // diagonal: no ray reaches it
-  b.place(11, 2);  // two cells away along +x, behind cell 10
+  TestBoard b(uniformBoard(3, ".."), kRefill);
+  b.put(1, 1);
+  b.put(17, 1);
+  b.put(10, 1);
+  b.put(8, 4);
+  b.put(0, 3);   // diagonal: no ray reaches it
+  b.put(11, 2);  // two cells away along +x, behind cell 10
   auto seen = getMatOver(b, 9, 400);
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_GT(seen[1], 150);
@@ -125,14 +128,14 @@ TEST(GetMat, EachDistinctNeighbourColourIsEquallyLikely) {
 }
 
 TEST(GetMat, OnlySettledNeighboursCount) {
-  HandBoard b(3);
-  b.place(1, 4);
-  b.place(17, 2, 0, /*settled=*/false);  // still dropping
-  Match* burning = b.place(10, 2);
+  TestBoard b(uniformBoard(3, ".."), kRefill);
+  b.put(1, 4);
+  b.put(17, 2, 0, /*settled=*/false);  // still dropping
+  Match* burning = b.put(10, 2);
   b.cell(10).activeMatch = nullptr;  // burning: no longer the cell's settled match
-  b.gc->sceneMatchList.pop_back();
+  b.grid().sceneMatchList.pop_back();
   (void)burning;
-  b.place(9, 5);  // the cell's own collider holds the ray origin: never counted
+  b.put(9, 5);  // the cell's own collider holds the ray origin: never counted
   auto seen = getMatOver(b, 9, 50);
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen.begin()->first, 4);
@@ -185,11 +188,11 @@ TEST(ChooseColor, ShiftsByTheMatchBelowOrAboveIt) {
   for (const ChooseRow& r : rows) {
     std::map<int, int> seen;
     for (std::uint32_t seed = 1; seed <= 300; ++seed) {
-      HandBoard b(r.rows, seed);
-      b.gc->colorNumberInLevel = {0, 1, 2, 3};
-      b.gc->maxColorCount = 4;
-      for (const auto& p : r.puts) b.place(p.cell, p.colour, 0, p.settled);
-      ++seen[b.gc->ChooseColor(r.g)];
+      TestBoard b(uniformBoard(r.rows, ".."), {.seed = seed, .held = true, .step = 0.01});
+      b.grid().colorNumberInLevel = {0, 1, 2, 3};
+      b.grid().maxColorCount = 4;
+      for (const auto& p : r.puts) b.put(p.cell, p.colour, 0, p.settled);
+      ++seen[b.grid().ChooseColor(r.g)];
     }
     std::set<int> keys;
     for (auto [c, n] : seen) keys.insert(c);

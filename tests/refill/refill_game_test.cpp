@@ -11,7 +11,7 @@
 
 #include "sim/rest_check.h"
 #include "support/by_build.h"
-#include "support/test_game.h"
+#include "support/test_board.h"
 
 namespace mf::test {
 namespace {
@@ -28,7 +28,7 @@ LevelFile endless(LevelFile level) {
 }
 
 // Lets the game come to rest: settled, then still settled after a few scan periods.
-bool settleFully(TestGame& g) {
+bool settleFully(TestBoard& g) {
   for (int round = 0; round < 50; ++round) {
     if (!g.settle(3000)) return false;
     g.frames(90);
@@ -38,7 +38,7 @@ bool settleFully(TestGame& g) {
 }
 
 // Every cell taken by exactly one settled match standing at the cell; nothing left locked.
-void expectWholeBoard(TestGame& g, const std::string& what) {
+void expectWholeBoard(TestBoard& g, const std::string& what) {
   for (const std::string& f : sim::restFaults(g.grid())) ADD_FAILURE() << what << ": " << f;
   for (const std::string& line : g.log) ASSERT_NE(line, "  !!!!!! PROBLEM") << what;
 }
@@ -47,20 +47,10 @@ void expectWholeBoard(TestGame& g, const std::string& what) {
 // and never touch, so nothing burns until the refill brings new matches, and every row still
 // offers moves (no shuffle).
 LevelFile quietBoard() {
-  return makeLevel(
-      {"1v 1v 1v 1v 1v 1v 1v 1v", "2v 2v 2v 2v 2v 2v 2v 2v", "1v 1v 1v 1v 1v 1v 1v 1v"}, 100, 2,
-      {{1, 100}});
-}
-
-// Takes the match of cell c off the board as a burnt-out match is: destroyed, cell freed.
-void burnOut(TestGame& g, int c) {
-  GridBox& cell = g.cell(c);
-  Match* m = cell.match.get();
-  cell.isFull = false;
-  cell.activeMatch = nullptr;
-  cell.match = nullptr;
-  std::erase_if(g.grid().sceneMatchList, [m](const eng::Ref<Match>& r) { return r.get() == m; });
-  g.world().destroy(&m->object());
+  return makeLevel({"1v 1v 1v 1v 1v 1v 1v 1v",  //
+                    "2v 2v 2v 2v 2v 2v 2v 2v",  //
+                    "1v 1v 1v 1v 1v 1v 1v 1v"},
+                   100, 2, {{1, 100}});
 }
 
 // The top two rows burnt out; the debug key runs the refill. Sixteen new matches of two colours
@@ -68,11 +58,11 @@ void burnOut(TestGame& g, int c) {
 TEST(RefillCascade, TheScanBurnsNewMatchesOnlyAfterTheyLand) {
   int cascades = 0;
   for (std::uint32_t seed = 1; seed <= 6; ++seed) {
-    TestGame g(endless(quietBoard()), seed);
+    TestBoard g(endless(quietBoard()), seed);
     g.start(2);
     g.frames(30);
     ASSERT_EQ(g.grid().colorNumberInLevel, (std::vector<int>{1, 2}));
-    for (int c = 0; c < 16; ++c) burnOut(g, c);
+    for (int c = 0; c < 16; ++c) g.remove(c);
     g.frames(1);
     g.key(eng::Key::Up);
     GridController& gc = g.grid();
@@ -123,8 +113,10 @@ TEST_P(LongRun, RandomTapsEndWithAWholeSettledBoard) {
   auto levels = shippedLevels();
   ASSERT_LT(level, static_cast<int>(levels.size()));
   const std::uint32_t seed = 1000u + static_cast<std::uint32_t>(level);
-  TestGame g(endless(levels[static_cast<std::size_t>(level)]), seed);
+  TestBoard g(endless(levels[static_cast<std::size_t>(level)]), seed);
   g.start(2);
+  const std::vector<eng::Ref<Match>> first(g.grid().sceneMatchList.begin(),
+                                           g.grid().sceneMatchList.end());
   std::mt19937 taps(seed);
   const int cells = static_cast<int>(g.grid().gridBoxList.size());
   for (int i = 0; i < kTapsPerLevel; ++i) {
@@ -137,14 +129,12 @@ TEST_P(LongRun, RandomTapsEndWithAWholeSettledBoard) {
   g.grid().otoControl = false;
   ASSERT_TRUE(settleFully(g)) << "level " << level << " did not come to rest";
   expectWholeBoard(g, "level " + std::to_string(level));
-  // Every new match writes its pattern label ("B1" and "A26" when it has no neighbour of its
-  // colour, one label otherwise, none in four of the two-neighbour outcomes).
-  const auto& lines = g.world().logLines();
-  const auto labels = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
-    return l == "B1" || (l.size() >= 2 && l[0] == 'A' && l[1] >= '1' && l[1] <= '9');
-  });
+  // Some of the starting matches have burnt (a burnt match is destroyed) and new ones took
+  // their cells.
+  const auto burnt =
+      std::count_if(first.begin(), first.end(), [](const eng::Ref<Match>& m) { return !m; });
   if (kTapsPerLevel >= 25) {
-    EXPECT_GT(labels, 0) << "the taps never burnt anything";
+    EXPECT_GT(burnt, 0) << "the taps never burnt anything";
   }
   EXPECT_GT(g.grid().sceneMatchList.size(), 0u);
 }

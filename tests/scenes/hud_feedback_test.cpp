@@ -10,13 +10,12 @@
 #include <vector>
 
 #include "board/goal_object.h"
-#include "pieces/quiet_board.h"
-#include "support/test_game.h"
+#include "support/test_board.h"
 
 namespace mf::test {
 namespace {
 
-eng::Object* named(TestGame& g, const std::string& name) {
+eng::Object* named(TestBoard& g, const std::string& name) {
   eng::Object* o = g.world().find(name);
   EXPECT_NE(o, nullptr) << name;
   return o;
@@ -24,10 +23,10 @@ eng::Object* named(TestGame& g, const std::string& name) {
 
 TEST(HudFeedback, AReachedGoalShowsATickAndFewMovesShowInTheWarningColour) {
   // Turning 16 burns the three colour-0 matches of row 2; the goal of three is reached.
-  LevelFile l =
-      makeLevel(quietBoard(3, {{16, "0v"}, {17, "0h"}, {18, "0v"}}), 6, 3, {{0, 3}, {1, 9}});
-  l.otoControl = false;
-  TestGame g(l);
+  TestBoard g({"-- -- -- -- -- -- -- --",  //
+               "-- -- -- -- -- -- -- --",  //
+               "0v 0h 0v -- -- -- -- --"},
+              {.moves = 6, .goals = {{0, 3}, {1, 9}}, .otoControl = false});
   g.start();
   g.frames(1);
   HudFeedback& hud = *g.world().find("HudFeedback")->getComponent<HudFeedback>();
@@ -52,7 +51,7 @@ TEST(HudFeedback, AReachedGoalShowsATickAndFewMovesShowInTheWarningColour) {
 }
 
 TEST(HudFeedback, TheGainReadsPlusAndMoneyCountsUpAsTheCoinsLand) {
-  TestGame g(stillTwoRowLevel());
+  TestBoard g(stillTwoRowLevel());
   g.start();
   g.frames(1);
   eng::Text* hudMoney = named(g, "InGameMoneyShown")->getComponent<eng::Text>();
@@ -73,9 +72,11 @@ TEST(HudFeedback, TheGainReadsPlusAndMoneyCountsUpAsTheCoinsLand) {
 }
 
 TEST(HudFeedback, TheHintedMatchRocksWhileItsFloorPulsesAndSettlesAfter) {
-  LevelFile l = makeLevel(quietBoard(4, {{16, "0v"}, {17, "0h"}, {18, "0v"}}), 20, 3, {{0, 3}});
-  l.otoControl = false;
-  TestGame g(l);
+  TestBoard g({"-- -- -- -- -- -- -- --",  //
+               "-- -- -- -- -- -- -- --",  //
+               "0v 0h 0v -- -- -- -- --",  //
+               "-- -- -- -- -- -- -- --"},
+              {.goals = {{0, 3}}, .otoControl = false});
   g.start();
   auto turnedBodies = [&] {
     std::vector<int> cells;

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "scenes/pause_menu.h"
-#include "support/test_game.h"
+#include "support/test_board.h"
 
 namespace mf::test {
 namespace {
@@ -33,7 +33,7 @@ LevelDataSO tableOf(const std::vector<LevelFile>& levels) {
   return t;
 }
 
-int starSounds(TestGame& g) {
+int starSounds(TestBoard& g) {
   int n = 0;
   for (const auto& p : g.s.audio.plays) n += p.effect == eng::SoundEffect::Star;
   return n;
@@ -41,7 +41,7 @@ int starSounds(TestGame& g) {
 
 TEST(FailPanel, SaysOutOfMovesAndShowsTheGoalsStillMissing) {
   auto levels = twoLevels(1);
-  TestGame g(levels, tableOf(levels));
+  TestBoard g(levels, tableOf(levels));
   g.start(2);
   g.tap(3);
   g.seconds(3.5);  // the lost-level check 2 s after the move, the panel 1 s after that
@@ -75,7 +75,7 @@ TEST(WinPanel, StarsFromTheMovesUsedAreKeptAtTheirBest) {
                  Case{1, 2, 2, 2}, Case{2, 0, 3, 3}}) {
     SCOPED_TRACE(testing::Message() << "stored " << c.stored << ", " << c.taps << " moves");
     auto levels = twoLevels();
-    TestGame g(levels, tableOf(levels));
+    TestBoard g(levels, tableOf(levels));
     if (c.stored >= 0) g.s.store.setInt("Stars_001", c.stored);
     g.start(2);
     for (int i = 0; i < c.taps; ++i) {
@@ -106,7 +106,7 @@ TEST(WinPanel, StarsFromTheMovesUsedAreKeptAtTheirBest) {
 }
 
 TEST(WinPanel, ALevelWithoutThresholdsShowsNoStarsAndStoresNone) {
-  TestGame g(stillTwoRowLevel());
+  TestBoard g(stillTwoRowLevel());
   g.start(2);
   g.key(eng::Key::K);
   g.seconds(3);
@@ -118,7 +118,7 @@ TEST(WinPanel, ALevelWithoutThresholdsShowsNoStarsAndStoresNone) {
 
 TEST(LastLevel, APanelSaysTheSetIsDoneWithTheStarsThenTheGameWraps) {
   auto levels = twoLevels();
-  TestGame g(levels, tableOf(levels));
+  TestBoard g(levels, tableOf(levels));
   g.s.store.setInt("Stars_001", 2);
   g.s.store.setInt("LevelIndex", 3);
   g.s.store.setInt("LEVEL", 2);
@@ -144,7 +144,7 @@ TEST(LastLevel, APanelSaysTheSetIsDoneWithTheStarsThenTheGameWraps) {
   EXPECT_FALSE(LevelPanels::instance->lastNextBtn->object().activeSelf());
 }
 
-int starts(TestGame& g) {
+int starts(TestBoard& g) {
   int n = 0;
   for (const auto& e : g.s.analytics.events) n += e.event == "started";
   return n;
@@ -152,7 +152,7 @@ int starts(TestGame& g) {
 
 TEST(RestartQuestion, AsksOnlyOnceAMoveWasSpent) {
   auto levels = twoLevels();
-  TestGame g(levels, tableOf(levels));
+  TestBoard g(levels, tableOf(levels));
   g.start(2);
   // No move yet: nothing to lose, no question.
   LevelPanels::instance->askRestartBtn->click();
@@ -192,7 +192,7 @@ TEST(RestartQuestion, AsksOnlyOnceAMoveWasSpent) {
 
 TEST(RestartQuestion, ALostLevelRestartsWithoutAsking) {
   auto levels = twoLevels(1);
-  TestGame g(levels, tableOf(levels));
+  TestBoard g(levels, tableOf(levels));
   g.start(2);
   g.tap(3);
   g.seconds(3.5);

@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "support/test_game.h"
+#include "support/test_board.h"
 
 namespace mf::test {
 namespace {
 
 TEST(PauseMenu, EscapeHoldsTheClockAndResumeContinuesTheSameFrameCount) {
-  TestGame g(stillTwoRowLevel());
+  TestBoard g(stillTwoRowLevel());
   g.start();
   g.seconds(1);
   PauseMenu& menu = *PauseMenu::instance;
@@ -43,7 +43,7 @@ TEST(PauseMenu, EscapeHoldsTheClockAndResumeContinuesTheSameFrameCount) {
 }
 
 TEST(PauseMenu, RestartReloadsTheLevelAndSettingsAndQuitLeaveThePause) {
-  TestGame g(stillTwoRowLevel());
+  TestBoard g(stillTwoRowLevel());
   g.start();
   g.key(eng::Key::Escape);
   PauseMenu::instance->restartBtn->click();
@@ -82,7 +82,7 @@ TEST(PauseMenu, RestartReloadsTheLevelAndSettingsAndQuitLeaveThePause) {
 
 TEST(PauseMenu, ThePauseButtonInTheInterfaceOpensThePanel) {
   // A phone has no Escape: the button beside the settings gear does what Escape does.
-  TestGame g(stillTwoRowLevel());
+  TestBoard g(stillTwoRowLevel());
   g.start();
   eng::Object* button = g.world().find("PauseButton");
   ASSERT_NE(button, nullptr);
@@ -100,7 +100,7 @@ TEST(PauseMenu, ThePauseButtonInTheInterfaceOpensThePanel) {
 // The settings opened from play hold the game while they show: nothing burns, falls or counts
 // behind them, and a win that was on its way opens its panel only after they close.
 TEST(PauseMenu, SettingsOpenedInPlayHoldTheGameAndTheWinPanelWaits) {
-  TestGame g(stillTwoRowLevel());
+  TestBoard g(stillTwoRowLevel());
   g.start();
   g.seconds(0.5);
   g.key(eng::Key::K);  // wins now; the win panel is due 2 s later

@@ -15,7 +15,7 @@
 #include "scenes/game.h"
 #include "scenes/save_notice.h"
 #include "support/temp_dir.h"
-#include "support/test_game.h"
+#include "support/test_board.h"
 
 namespace mf {
 namespace {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "scenes/pause_menu.h"
-#include "support/test_game.h"
+#include "support/test_board.h"
 
 namespace mf::test {
 namespace {
@@ -104,7 +104,7 @@ struct Shot {
   int rows;
 };
 
-void checkScreen(const Screen& sc, TestGame& g, int rows, bool shippedRows) {
+void checkScreen(const Screen& sc, TestBoard& g, int rows, bool shippedRows) {
   eng::World& w = g.world();
   const eng::Rect safe = sc.safe();
   const eng::Rect screen{0, 0, static_cast<float>(sc.pxW()), static_cast<float>(sc.pxH())};
@@ -191,7 +191,7 @@ void checkScreen(const Screen& sc, TestGame& g, int rows, bool shippedRows) {
   }
 }
 
-void runScreen(const Screen& sc, TestGame& g, int scene) {
+void runScreen(const Screen& sc, TestBoard& g, int scene) {
   g.s.device.width = sc.pxW();
   g.s.device.height = sc.pxH();
   g.s.device.safe = sc.safe();
@@ -207,7 +207,7 @@ TEST(ScreenLayout, EveryScreenShapeFitsTheBoardAndTheInterface) {
   for (const Screen& sc : screens())
     for (Shot shot : {Shot{2, 8}, Shot{3, 8}, Shot{21, 9}, Shot{31, 10}}) {
       SCOPED_TRACE(std::string(sc.name) + ", scene " + std::to_string(shot.scene));
-      TestGame g(shippedLevels(), shippedTable());
+      TestBoard g(shippedLevels(), shippedTable());
       runScreen(sc, g, shot.scene);
       checkScreen(sc, g, shot.rows, true);
     }
@@ -217,7 +217,7 @@ TEST(ScreenLayout, ABoardOfSixteenRowsStillFitsEveryScreen) {
   std::vector<std::string> rows(16, "0h 1v 2H 0V 1h 2v 0H 1V");
   for (const Screen& sc : screens()) {
     SCOPED_TRACE(sc.name);
-    TestGame g(makeLevel(rows));
+    TestBoard g(makeLevel(rows));
     runScreen(sc, g, 2);
     checkScreen(sc, g, 16, false);
   }
@@ -227,7 +227,7 @@ TEST(ScreenLayout, TheReferenceScreenKeepsTheReferenceCamera) {
   // 1080 x 1920 with nothing cut off: the camera the board controller sets, on the board's
   // middle, for every shipped board height (the recorded runs rely on it).
   for (int scene : {2, 15, 31}) {
-    TestGame g(shippedLevels(), shippedTable());
+    TestBoard g(shippedLevels(), shippedTable());
     g.start(scene);
     const eng::Camera* cam = g.world().mainCamera();
     EXPECT_EQ(cam->orthographicSize, 18.17f) << scene;
@@ -236,7 +236,7 @@ TEST(ScreenLayout, TheReferenceScreenKeepsTheReferenceCamera) {
 }
 
 TEST(ScreenLayout, ATurnedScreenIsLaidOutAgain) {
-  TestGame g(shippedLevels(), shippedTable());
+  TestBoard g(shippedLevels(), shippedTable());
   runScreen(screens()[5], g, 31);
   EXPECT_EQ(ScreenFit::instance->layout().arrangement, Arrangement::Tall);
   Screen turned = screens()[14];
@@ -252,7 +252,7 @@ TEST(ScreenLayout, ATurnedScreenIsLaidOutAgain) {
 
 TEST(ScreenLayout, TheTutorialHandKeepsOnItsCellWhereverTheBoardIs) {
   // Level 2's hand points at cell 45, upright and turned.
-  TestGame g(shippedLevels(), shippedTable());
+  TestBoard g(shippedLevels(), shippedTable());
   runScreen(screens()[4], g, 3);
   g.seconds(0.6);
   eng::Object* hand = g.world().find("TutorialHand_0");
@@ -277,7 +277,7 @@ TEST(ScreenLayout, TheTutorialHandKeepsOnItsCellWhereverTheBoardIs) {
 TEST(ScreenLayout, ALayoutThatCropsAColumnIsCaught) {
   // The check itself: the fixed camera of the reference screen on a 19.5:9 phone cuts the
   // outer columns, and the test must say so.
-  TestGame g(shippedLevels(), shippedTable());
+  TestBoard g(shippedLevels(), shippedTable());
   runScreen(screens()[5], g, 31);
   g.world().mainCamera()->orthographicSize = 18.17f;
   const eng::Rect safe = screens()[5].safe();

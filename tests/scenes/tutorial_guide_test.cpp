@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "flow/tutorial_manager.h"
-#include "support/test_game.h"
+#include "support/test_board.h"
 
 namespace mf::test {
 namespace {
@@ -20,13 +20,13 @@ struct Teaching {
   int burnt;   // matches the move burns
 };
 
-GoalObject* goalOf(TestGame& g, int colour) {
+GoalObject* goalOf(TestBoard& g, int colour) {
   for (auto& goal : g.grid().goalObjectList)
     if (goal && goal->colorNumber == colour) return goal.get();
   return nullptr;
 }
 
-eng::Object* handOf(TestGame& g) {
+eng::Object* handOf(TestBoard& g) {
   if (TutorialManager* t = TutorialManager::instance.get())
     return t->handList.at(static_cast<std::size_t>(t->tutorialNumber)).get();
   return g.ui().hand.get();
@@ -35,7 +35,7 @@ eng::Object* handOf(TestGame& g) {
 TEST(TeachingLevels, TheHandTapsOnAMoveThatBurnsAndGoesOnceItIsMade) {
   for (Teaching t : {Teaching{2, 35, 0, 3}, Teaching{3, 45, 1, 5}}) {
     SCOPED_TRACE(t.scene);
-    TestGame g(shippedLevels(), shippedTable());
+    TestBoard g(shippedLevels(), shippedTable());
     g.start(t.scene);
     g.seconds(0.6);
     eng::Object* hand = handOf(g);
@@ -73,7 +73,7 @@ TEST(TeachingLevels, TheHandTapsOnAMoveThatBurnsAndGoesOnceItIsMade) {
 // The taught move made before the hand appears (it opens 0.51 s after the start): the hand
 // opens as the tutorial manager says, and is closed before it is ever drawn.
 TEST(TeachingLevels, AHandWhoseMoveCameFirstClosesAsItOpens) {
-  TestGame g(shippedLevels(), shippedTable());
+  TestBoard g(shippedLevels(), shippedTable());
   g.start(3);
   g.frames(5);
   g.tap(45);
@@ -87,7 +87,7 @@ TEST(TeachingLevels, AHandWhoseMoveCameFirstClosesAsItOpens) {
 }
 
 TEST(TeachingLevels, ATutorialHandStaysUntilItsOwnMoveIsMade) {
-  TestGame g(shippedLevels(), shippedTable());
+  TestBoard g(shippedLevels(), shippedTable());
   g.start(3);
   g.seconds(0.6);
   eng::Object* hand = handOf(g);

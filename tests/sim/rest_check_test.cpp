@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/test_game.h"
+#include "support/test_board.h"
 
 namespace mf {
 namespace {
@@ -15,36 +15,36 @@ namespace {
 TEST(RestCheck, ASettledBoardPassesAndEachBreakIsNamed) {
   const struct {
     const char* fault;  // a part of the one line it must give
-    std::function<void(test::TestGame&)> breakIt;
+    std::function<void(test::TestBoard&)> breakIt;
   } cases[] = {
-      {"", [](test::TestGame&) {}},
+      {"", [](test::TestBoard&) {}},
       // A chain ending after the level was decided keeps the flag: no fault on a decided board.
       {"",
-       [](test::TestGame& g) {
+       [](test::TestBoard& g) {
          g.grid().gameEnd = true;
          g.grid().rotatingObject = true;
        }},
       {"cell 3: its match is hidden",
-       [](test::TestGame& g) { g.activeAt(3)->object().setActive(false); }},
+       [](test::TestBoard& g) { g.activeAt(3)->object().setActive(false); }},
       {"cell 4: its match stands off the cell",
-       [](test::TestGame& g) {
+       [](test::TestBoard& g) {
          g.activeAt(4)->object().setPosition({50, 0, 50});
        }},
-      {"cell 5: not taken", [](test::TestGame& g) { g.cell(5).isFull = false; }},
+      {"cell 5: not taken", [](test::TestBoard& g) { g.cell(5).isFull = false; }},
       {"cell 6: its active match is not its match",
-       [](test::TestGame& g) { g.cell(6).activeMatch.reset(); }},
+       [](test::TestBoard& g) { g.cell(6).activeMatch.reset(); }},
       {"cell 7: its match records cell 8",
-       [](test::TestGame& g) { g.activeAt(7)->gridNumber = 8; }},
-      {"cell 2: its match is locked", [](test::TestGame& g) { g.activeAt(2)->controlOn = true; }},
-      {"rotatingObject is set", [](test::TestGame& g) { g.grid().rotatingObject = true; }},
-      {"activeDownCount is 2", [](test::TestGame& g) { g.grid().activeDownCount = 2; }},
-      {"the move label shows", [](test::TestGame& g) { g.grid().moveCount = 7; }},
+       [](test::TestBoard& g) { g.activeAt(7)->gridNumber = 8; }},
+      {"cell 2: its match is locked", [](test::TestBoard& g) { g.activeAt(2)->controlOn = true; }},
+      {"rotatingObject is set", [](test::TestBoard& g) { g.grid().rotatingObject = true; }},
+      {"activeDownCount is 2", [](test::TestBoard& g) { g.grid().activeDownCount = 2; }},
+      {"the move label shows", [](test::TestBoard& g) { g.grid().moveCount = 7; }},
       {"matches listed for",
-       [](test::TestGame& g) { g.grid().sceneMatchList.push_back(g.grid().sceneMatchList[0]); }},
+       [](test::TestBoard& g) { g.grid().sceneMatchList.push_back(g.grid().sceneMatchList[0]); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fault);
-    test::TestGame g(test::stillTwoRowLevel());
+    test::TestBoard g(test::stillTwoRowLevel());
     g.start();
     ASSERT_TRUE(g.settle());
     c.breakIt(g);

@@ -2,7 +2,7 @@
 // neighbours shift to the hint colour and back, all to the hinted cell's floor entry.
 #include <gtest/gtest.h>
 
-#include "support/test_game.h"
+#include "support/test_board.h"
 
 namespace mf {
 namespace {
@@ -24,12 +24,12 @@ LevelFile hintLevel() {
   return l;
 }
 
-eng::Color floorColour(test::TestGame& g, int cell) {
+eng::Color floorColour(test::TestBoard& g, int cell) {
   return g.cell(cell).rend->material()->color;
 }
 
 TEST(ControlHint, PulsesTheLowestPassingCellAndItsNeighboursBackToItsOwnFloorEntry) {
-  test::TestGame g(hintLevel());
+  test::TestBoard g(hintLevel());
   g.start();
   // An unoccupied cell before the passing one is only skipped.
   g.cell(2).activeMatch.reset();
@@ -63,7 +63,7 @@ TEST(ControlHint, FirstRowCellPassingOnItsRowAlsoLightsItsSlot3Neighbour) {
                                  "2H 0V 1h 2v 0H 1V 2h 0v"},
                                 20, 4, {{0, 10}});
   l.otoControl = false;
-  test::TestGame g(l);
+  test::TestBoard g(l);
   g.start();
   GridController& gc = g.grid();
   gc.ControlHint();
@@ -77,7 +77,7 @@ TEST(ControlHint, FirstRowCellPassingOnItsRowAlsoLightsItsSlot3Neighbour) {
 
 TEST(ControlHint, NoPassingCellShowsNothing) {
   LevelFile l = test::stillTwoRowLevel();
-  test::TestGame g(l);
+  test::TestBoard g(l);
   g.start();
   const int tweens = g.world().activeTweenCount();
   g.grid().ControlHint();
@@ -85,7 +85,7 @@ TEST(ControlHint, NoPassingCellShowsNothing) {
 }
 
 TEST(ControlHint, ComesAfterAThousandIdleFrames) {
-  test::TestGame g(hintLevel());
+  test::TestBoard g(hintLevel());
   g.start();
   const eng::Color start9 = floorColour(g, 9);
   g.frames(990 - g.frameCount());

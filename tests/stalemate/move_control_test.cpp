@@ -8,51 +8,22 @@
 #include "board/grid_controller.h"
 #include "pieces/match.h"
 #include "stalemate/stalemate.h"
-#include "support/test_game.h"
+#include "support/test_board.h"
 
 namespace mf {
 namespace {
 
-// A board of `rows` rows of eight in a hand-built world that never steps: cells named
-// "Grid_<g>" with the neighbour slots of the board, each holding a matchstick. The background
-// colours (row + column) mod 3 give no cell a same-coloured direct neighbour.
-struct Board {
-  explicit Board(int rows) : world(std::make_unique<eng::World>(services.services())) {
-    const int n = rows * 8;
-    gc = world->createObject("GridController")->addComponent<GridController>();
-    for (int g = 0; g < n; ++g) {
-      auto* cell = world->createObject("Grid_" + std::to_string(g))->addComponent<GridBox>();
-      cell->gridNumber = g;
-      gc->gridBoxList.push_back(cell);
-    }
-    for (int g = 0; g < n; ++g) {
-      const int c = g % 8;
-      auto at = [&](bool present, int k) -> eng::Ref<GridBox> {
-        return present ? gc->gridBoxList[static_cast<std::size_t>(k)] : nullptr;
-      };
-      GridBox& cell = box(g);
-      cell.neighbourGridBox = {at(c != 7, g + 1),    at(g >= 8, g - 8),     at(c != 0, g - 1),
-                               at(g + 8 < n, g + 8), at(c <= 5, g + 2),     at(g >= 16, g - 16),
-                               at(c >= 2, g - 2),    at(g + 16 < n, g + 16)};
-      auto* m = world->createObject("M_" + std::to_string(g))->addComponent<Match>();
-      m->colorNumber = (g / 8 + c) % 3;
-      m->gridNumber = g;
-      cell.activeMatch = m;
-      cell.match = m;
-      cell.isFull = true;
-    }
-  }
-  GridBox& box(int g) { return *gc->gridBoxList[static_cast<std::size_t>(g)]; }
-  void colour(int g, int c) { box(g).activeMatch->colorNumber = c; }
-  int lines(const std::string& s) const {
-    const auto& l = world->logLines();
-    return static_cast<int>(std::count(l.begin(), l.end(), s));
-  }
+// Held boards that never step: colours (row + column) mod 3 give no cell a same-coloured direct
+// neighbour, so no cell offers a move until a test recolours some.
+const std::vector<std::string> kTwoRows = {"0h 1h 2h 0h 1h 2h 0h 1h",  //
+                                           "1h 2h 0h 1h 2h 0h 1h 2h"};
+const std::vector<std::string> kThreeRows = {"0h 1h 2h 0h 1h 2h 0h 1h",  //
+                                             "1h 2h 0h 1h 2h 0h 1h 2h",  //
+                                             "2h 0h 1h 2h 0h 1h 2h 0h"};
 
-  test::TestServices services;
-  std::unique_ptr<eng::World> world;
-  GridController* gc = nullptr;
-};
+void colour(test::TestBoard& b, int g, int c) {
+  b.activeAt(g)->colorNumber = c;
+}
 
 struct MoveTestCase {
   const char* what;
@@ -80,79 +51,79 @@ TEST(MoveTest, SlotsBoundsAndTheColumnPairException) {
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.what);
-    Board b(3);
-    b.colour(tc.cell, 5);
-    for (int g : tc.sameColour) b.colour(g, 5);
+    test::TestBoard b(kThreeRows, test::kHeld);
+    colour(b, tc.cell, 5);
+    for (int g : tc.sameColour) colour(b, g, 5);
     if (tc.emptied >= 0) {
-      b.box(tc.emptied).activeMatch.reset();
-      b.box(tc.emptied).isFull = false;
+      b.cell(tc.emptied).activeMatch.reset();
+      b.cell(tc.emptied).isFull = false;
     }
-    EXPECT_EQ(b.gc->PassesMoveTest(tc.cell), tc.passes);
+    EXPECT_EQ(b.grid().PassesMoveTest(tc.cell), tc.passes);
   }
 }
 
 TEST(MoveTest, NeighbourIsFullAndOrientationAreNotConsulted) {
-  Board b(3);
-  for (int g : {10, 11, 12}) b.colour(g, 5);
-  b.box(12).isFull = false;  // e.g. a matchstick standing in a cell that is being refilled
-  for (int g = 0; g < 24; ++g) b.box(g).activeMatch->object().localEuler = {0, 90, 0};
-  EXPECT_TRUE(b.gc->PassesMoveTest(11));
+  test::TestBoard b(kThreeRows, test::kHeld);
+  for (int g : {10, 11, 12}) colour(b, g, 5);
+  b.cell(12).isFull = false;  // e.g. a matchstick standing in a cell that is being refilled
+  for (int g = 0; g < 24; ++g) b.cell(g).activeMatch->object().localEuler = {0, 90, 0};
+  EXPECT_TRUE(b.grid().PassesMoveTest(11));
 }
 
 TEST(MoveControl, LogsANeighbourOfThePassingCellAndDoesNotShuffle) {
-  Board b(3);
-  for (int g : {10, 11, 12}) b.colour(g, 5);
-  b.gc->MoveControl();
-  EXPECT_FALSE(b.gc->shuffle);
-  ASSERT_FALSE(b.world->logLines().empty());
-  EXPECT_EQ(b.world->logLines().back(), "Grid_12");  // slot 0 is the first matching slot
-  EXPECT_EQ(b.lines("Yapilacak Hamle Kalmadi"), 0);
+  test::TestBoard b(kThreeRows, test::kHeld);
+  for (int g : {10, 11, 12}) colour(b, g, 5);
+  b.grid().MoveControl();
+  EXPECT_FALSE(b.grid().shuffle);
+  ASSERT_FALSE(b.log.empty());
+  EXPECT_EQ(b.log.back(), "Grid_12");  // slot 0 is the first matching slot
+  EXPECT_EQ(b.logCount("Yapilacak Hamle Kalmadi"), 0);
 }
 
 TEST(MoveControl, AnUnoccupiedCellEndsTheCheckQuietly) {
-  Board b(3);
-  b.box(5).activeMatch.reset();
-  b.gc->MoveControl();
-  EXPECT_FALSE(b.gc->shuffle);
-  EXPECT_TRUE(b.world->logLines().empty());
+  test::TestBoard b(kThreeRows, test::kHeld);
+  b.cell(5).activeMatch.reset();
+  b.grid().MoveControl();
+  EXPECT_FALSE(b.grid().shuffle);
+  EXPECT_TRUE(b.log.empty());
 
   // isFull alone also counts as unoccupied.
-  Board c(3);
-  c.box(20).isFull = false;
-  c.gc->MoveControl();
-  EXPECT_FALSE(c.gc->shuffle);
-  EXPECT_TRUE(c.world->logLines().empty());
+  test::TestBoard c(kThreeRows, test::kHeld);
+  c.cell(20).isFull = false;
+  c.grid().MoveControl();
+  EXPECT_FALSE(c.grid().shuffle);
+  EXPECT_TRUE(c.log.empty());
 }
 
 TEST(MoveControl, FullBoardWithoutAMoveRaisesShuffleAndLogs) {
-  Board b(2);
-  b.gc->MoveControl();
-  EXPECT_TRUE(b.gc->shuffle);
-  EXPECT_EQ(b.lines("Yapilacak Hamle Kalmadi"), 1);
+  test::TestBoard b(kTwoRows, test::kHeld);
+  b.grid().MoveControl();
+  EXPECT_TRUE(b.grid().shuffle);
+  EXPECT_EQ(b.logCount("Yapilacak Hamle Kalmadi"), 1);
 }
 
 TEST(MoveControl, TimerRunsTheCheckOnEvery101stCall) {
-  Board b(2);
-  for (int i = 0; i < 100; ++i) b.gc->lateUpdate();
-  EXPECT_FALSE(b.gc->shuffle);
-  const float& timer = Stalemate::Of(*b.gc).timer;
+  test::TestBoard b(kTwoRows, test::kHeld);
+  for (int i = 0; i < 100; ++i) b.grid().lateUpdate();
+  EXPECT_FALSE(b.grid().shuffle);
+  const float& timer = Stalemate::Of(b.grid()).timer;
   EXPECT_GT(timer, 0.99f);
   EXPECT_LT(timer, 1.0f);
-  b.gc->lateUpdate();
-  EXPECT_TRUE(b.gc->shuffle);
+  b.grid().lateUpdate();
+  EXPECT_TRUE(b.grid().shuffle);
   EXPECT_EQ(timer, 0.0f);
-  EXPECT_EQ(b.lines("Yapilacak Hamle Kalmadi"), 1);
+  EXPECT_EQ(b.logCount("Yapilacak Hamle Kalmadi"), 1);
 }
 
 TEST(GridFullControl, FalseAtTheFirstUnoccupiedCell) {
-  Board full(2);
-  EXPECT_TRUE(full.gc->GridFullControl());
-  Board noMatch(2);
-  noMatch.box(15).activeMatch.reset();
-  EXPECT_FALSE(noMatch.gc->GridFullControl());
-  Board notFull(2);
-  notFull.box(0).isFull = false;
-  EXPECT_FALSE(notFull.gc->GridFullControl());
+  test::TestBoard full(kTwoRows, test::kHeld);
+  EXPECT_TRUE(full.grid().GridFullControl());
+  test::TestBoard noMatch(kTwoRows, test::kHeld);
+  noMatch.cell(15).activeMatch.reset();
+  EXPECT_FALSE(noMatch.grid().GridFullControl());
+  test::TestBoard notFull(kTwoRows, test::kHeld);
+  notFull.cell(0).isFull = false;
+  EXPECT_FALSE(notFull.grid().GridFullControl());
 }
 
 }  // namespace

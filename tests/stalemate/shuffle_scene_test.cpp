@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "support/test_game.h"
+#include "support/test_board.h"
 
 namespace mf {
 namespace {
@@ -25,7 +25,7 @@ int countLines(eng::World& w, const std::string& s) {
 }
 
 // Every cell shows the level's starting matchstick: colour, turn, cell number, place.
-void expectStartingLayout(test::TestGame& g) {
+void expectStartingLayout(test::TestBoard& g) {
   GridController& gc = g.grid();
   ASSERT_EQ(gc.gridBoxList.size(), gc.startMatchList.size());
   for (std::size_t a = 0; a < gc.gridBoxList.size(); ++a) {
@@ -46,7 +46,7 @@ void expectStartingLayout(test::TestGame& g) {
 // A press held through a shuffle: the picked match is hidden and its cell holds another one,
 // so the release turns nothing and spends no move.
 TEST(ShuffleScene, AReleaseAfterTheShuffleLeavesTheRetiredMatchAlone) {
-  test::TestGame g(noMoveLevel());
+  test::TestBoard g(noMoveLevel());
   g.start();
   g.frames(99 - g.frameCount());
   Match* old = g.activeAt(5);
@@ -70,7 +70,7 @@ TEST(ShuffleScene, AReleaseAfterTheShuffleLeavesTheRetiredMatchAlone) {
 }
 
 TEST(ShuffleScene, FullBoardWithoutAMoveIsShuffledAtFrame101AndRestoresTheStart) {
-  test::TestGame g(noMoveLevel());
+  test::TestBoard g(noMoveLevel());
   g.start();
   const float startAngle = g.activeAt(5)->YAngle();
   g.tap(5);
@@ -109,7 +109,7 @@ TEST(ShuffleScene, FullBoardWithoutAMoveIsShuffledAtFrame101AndRestoresTheStart)
 }
 
 TEST(ShuffleScene, TapsAreIgnoredAndNothingBurnsDuringTheFlight) {
-  test::TestGame g(noMoveLevel());
+  test::TestBoard g(noMoveLevel());
   g.start();
   g.frames(101 - g.frameCount());
   ASSERT_TRUE(g.grid().shuffle);
@@ -124,7 +124,7 @@ TEST(ShuffleScene, TapsAreIgnoredAndNothingBurnsDuringTheFlight) {
 }
 
 TEST(ShuffleScene, ABoardWithOneEmptyCellIsNeverShuffled) {
-  test::TestGame g(noMoveLevel());
+  test::TestBoard g(noMoveLevel());
   g.start();
   GridBox& hole = g.cell(20);
   g.world().destroy(&hole.activeMatch->object());
@@ -137,7 +137,7 @@ TEST(ShuffleScene, ABoardWithOneEmptyCellIsNeverShuffled) {
 }
 
 TEST(ShuffleScene, LaterShufflesAfterBurntReserveMatchsticksStillRestoreTheStart) {
-  test::TestGame g(noMoveLevel());
+  test::TestBoard g(noMoveLevel());
   g.start();
   g.frames(101 - g.frameCount());
   g.seconds(0.5);
@@ -179,7 +179,7 @@ TEST(ShuffleScene, LaterShufflesAfterBurntReserveMatchsticksStillRestoreTheStart
 }
 
 TEST(ShuffleScene, StartingLayoutWithoutAMoveIsShuffledAtEveryDueCheck) {
-  test::TestGame g(noMoveLevel());
+  test::TestBoard g(noMoveLevel());
   g.start();
   g.frames(101 * 3 - g.frameCount());
   EXPECT_EQ(countLines(g.world(), "Yapilacak Hamle Kalmadi"), 3);

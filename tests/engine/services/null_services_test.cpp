@@ -7,7 +7,7 @@
 #include "flow/game_manager.h"
 #include "flow/ui_manager.h"
 #include "scenes/game.h"
-#include "support/test_game.h"
+#include "support/test_board.h"
 
 namespace {
 
