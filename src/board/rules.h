@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+#include "board/columns.h"
+
 namespace eng {
 class Random;
 }
@@ -20,7 +22,6 @@ struct LevelFile;
 
 namespace rules {
 
-constexpr int kColumns = 8;
 constexpr int kPoints = 4;  // contact points of a match: 0 and 1 the ends, 2 and 3 the centre
 
 // What stands in a cell.

@@ -8,7 +8,7 @@ namespace mf::bots {
 
 rules::Board readBoard(const GridController& gc) {
   rules::Board b;
-  b.rows = static_cast<int>(gc.gridBoxList.size()) / rules::kColumns;
+  b.rows = static_cast<int>(gc.gridBoxList.size()) / kBoardColumns;
   b.cells.resize(gc.gridBoxList.size(), rules::Cell{0, 0, rules::State::Empty});
   for (std::size_t g = 0; g < gc.gridBoxList.size(); ++g) {
     const GridBox* cell = gc.gridBoxList[g].get();

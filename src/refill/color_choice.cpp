@@ -31,7 +31,7 @@ rules::RefillRules GridController::refillRules() const {
 
 rules::Board GridController::refillBoard() const {
   rules::Board b;
-  b.rows = static_cast<int>(gridBoxList.size()) / rules::kColumns;
+  b.rows = static_cast<int>(gridBoxList.size()) / kBoardColumns;
   b.cells.resize(gridBoxList.size(), rules::Cell{0, 0, rules::State::Empty});
   for (std::size_t g = 0; g < gridBoxList.size(); ++g) {
     const GridBox* cell = gridBoxList[g].get();
@@ -50,8 +50,9 @@ rules::Board GridController::refillBoard() const {
 int GridController::ChooseColor(int gridNumber) {
   const int cellCount = static_cast<int>(gridBoxList.size());
   const int c = MaterialID(GetMat(cellAt(gridNumber)));
-  const bool bottomRow = gridNumber >= cellCount - 8;
-  const GridBox* beside = cellAt(bottomRow ? gridNumber - 8 : gridNumber + 8);
+  const bool bottomRow = gridNumber >= cellCount - kBoardColumns;
+  const GridBox* beside =
+      cellAt(bottomRow ? gridNumber - kBoardColumns : gridNumber + kBoardColumns);
   std::optional<int> besideColour;
   if (beside && beside->match) besideColour = beside->match->colorNumber;
   return rules::shiftedColour(c, besideColour, bottomRow, refillRules(),

@@ -16,7 +16,7 @@ unsigned matchingSlots(const GridController& gc, int n) {
   if (!cell) return 0;
   Match* own = cell->activeMatch.get();
   if (!own) return 0;
-  const bool bounds[4] = {n + 1 < count, n >= 1, n + 8 < count, n >= 8};
+  const bool bounds[4] = {n + 1 < count, n >= 1, n + kBoardColumns < count, n >= kBoardColumns};
   unsigned slots = 0;
   for (int k = 0; k < 4; ++k) {
     if (!bounds[k] || k >= static_cast<int>(cell->neighbourGridBox.size())) continue;
