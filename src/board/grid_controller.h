@@ -32,6 +32,9 @@ class GridController : public eng::Component {
   // The board controller of the running level (one per thread, so games can run side by side);
   // written by awake.
   static thread_local eng::Ref<GridController> instance;
+  // The name the refill is scheduled under by the end of a burn chain (EndBurn); whoever asks
+  // whether a refill is due asks for this name.
+  static constexpr const char* kPositionControlCall = "PositionControl";
 
   // --- scene values and state (board/)
   // The cells, position = cell number; scene (level_scene).

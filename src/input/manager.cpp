@@ -73,9 +73,9 @@ void Manager::RayControl() {
     // A match still turning, burning or locked ignores the release; so does the whole frame.
     if (gc->shuffle || m->burn || m->rotating || m->controlOn) return;
     gc->rotatingObject = true;
-    cancelInvoke("Win_FailControl");
+    cancelInvoke(kWinFailControlCall);
     gc->RemoveMoveCount();
-    invoke("Win_FailControl", 2, [this] { Win_FailControl(); });
+    invoke(kWinFailControlCall, 2, [this] { Win_FailControl(); });
     m->controlOn = true;
     m->rotating = true;
     world().services().audio->play(eng::SoundEffect::Turn);

@@ -78,12 +78,12 @@ void Match::BurnedSpeed() {
           .onComplete([this] { Removed(); });
     } else {
       // Without a timer object the removal keeps the same delay through the schedule.
-      invoke("Removed", wait + 0.01f, [this] { Removed(); });
+      invoke(kRemovedCall, wait + 0.01f, [this] { Removed(); });
     }
     return;
   }
   ++counter;
-  invoke("BurnedSpeed", gc ? gc->burnedSpeed : 0.001f, [this] { BurnedSpeed(); });
+  invoke(kBurnedSpeedCall, gc ? gc->burnedSpeed : 0.001f, [this] { BurnedSpeed(); });
 }
 
 void Match::BurnHitMatch() {

@@ -67,7 +67,7 @@ void BurnScan::BurnControl(GridController& board) {
 void GridController::EndBurn() {
   --activeBurnedCount;
   if (activeBurnedCount > 0) return;
-  invoke("PositionControl", 0.2f, [this] { PositionControl(); });
+  invoke(kPositionControlCall, 0.2f, [this] { PositionControl(); });
   if (moveCount > 0) {
     rotatingObject = false;
     return;

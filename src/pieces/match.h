@@ -39,6 +39,10 @@ class MatchPoint : public eng::Component {
 
 class Match : public eng::Component {
  public:
+  // The names of the calls a burning match schedules on itself: the next burn step, and its
+  // removal when it has no timer object.
+  static constexpr const char* kBurnedSpeedCall = "BurnedSpeed";
+  static constexpr const char* kRemovedCall = "Removed";
   std::vector<Mask> maskList;  // burn steps, one sequence per direction number; template
   // Contact points: 0, 1 the ends, 2, 3 the centre; template.
   std::vector<eng::Ref<MatchPoint>> matchPointList;

@@ -78,7 +78,7 @@ std::set<int> burntByTap(bots::Player& p, int cell, const rules::Board& before) 
   for (auto& c : gc.gridBoxList) originals.emplace_back(c->activeMatch.get());
   p.tap(cell);
   for (int i = 0; i < 3000; ++i) {
-    if (p.game().world().anyScheduled("PositionControl")) break;
+    if (p.game().world().anyScheduled(GridController::kPositionControlCall)) break;
     if (!gc.rotatingObject && gc.activeBurnedCount == 0) break;  // the turn burnt nothing
     p.frame();
   }
@@ -163,9 +163,9 @@ TEST(RulesBridge, RefillRulesRefillAsTheGameDoes) {
       for (int i = 0; i < 3000 && !ran; ++i) {
         burnt = p.grid().refillBoard();
         drawn = *w.services().random;
-        const bool due = w.anyScheduled("PositionControl");
+        const bool due = w.anyScheduled(GridController::kPositionControlCall);
         p.frame();
-        ran = due && !w.anyScheduled("PositionControl") &&
+        ran = due && !w.anyScheduled(GridController::kPositionControlCall) &&
               std::none_of(burnt.cells.begin(), burnt.cells.end(), [](const rules::Cell& c) {
                 return c.state == rules::State::Burning || c.state == rules::State::Dropping;
               });

@@ -66,7 +66,7 @@ TEST(BurnStart, MarksTheMatchCellBoardAndFeedback) {
   EXPECT_FALSE(ref) << "the burnt match is destroyed";
   EXPECT_FALSE(mw.cells[9]->isFull);
   EXPECT_FALSE(mw.cells[9]->match) << "the cell's match reads as none once removed";
-  EXPECT_TRUE(mw.gc->isInvoking("PositionControl"));
+  EXPECT_TRUE(mw.gc->isInvoking(GridController::kPositionControlCall));
 }
 
 // With 0.001 s between steps a five-step burn shows one step per frame and is removed the
@@ -206,7 +206,7 @@ int refillSchedules(MiniWorld& mw, int frames, int secondStartFrame, Match* seco
   for (int f = 0; f < frames; ++f) {
     if (f == secondStartFrame) burn(second, 0);
     mw.frames(1);
-    bool now = mw.gc->isInvoking("PositionControl");
+    bool now = mw.gc->isInvoking(GridController::kPositionControlCall);
     if (now && !was) ++schedules;
     was = now;
   }
@@ -256,7 +256,7 @@ TEST(BurnChainEnd, MovesLeftFreeTheBoardNoMovesLoseUnlessDecided) {
     mw.gc->rotatingObject = true;
     mw.gc->EndBurn();
     EXPECT_EQ(mw.gc->activeBurnedCount, c.burning - 1);
-    EXPECT_EQ(mw.gc->isInvoking("PositionControl"), c.refill);
+    EXPECT_EQ(mw.gc->isInvoking(GridController::kPositionControlCall), c.refill);
     EXPECT_EQ(mw.gc->rotatingObject, c.rotatingAfter);
     EXPECT_EQ(mw.gc->gameEnd, c.gameEndAfter);
   }
