@@ -109,16 +109,22 @@ class GridController : public eng::Component {
   GridBox* cellAt(int g) const;
   bool ControlListInside(int j);
 
-  // --- burn scan (forwards to the board's BurnScan) and chain bookkeeping
-  //     (pieces/burn_control.cpp)
+  // --- burn scan (forwards to the board's BurnScan), chain bookkeeping and the level's
+  //     outcome (pieces/burn_control.cpp)
   void update() override;
   void EndBurn();
+  // A match of `colour` has started to burn: the goal widgets of the colour count it, and the
+  // level is won when that meets the last goal (the win check, rules::won).
   void FakeTextUpdate(int colour);
+  // The goals as the goal widgets shown stand.
+  std::vector<rules::Goal> ShownGoals() const;
+  // The loss check (rules::outOfMoves), run when a burn chain ends and 2 s after a turn: with
+  // no move left the level is lost and the fail panel opens. True when it ended the level now.
+  bool WinFailControl();
   int CountSameColorNeighbors(int targetColour, int index);
 
   // --- turns (input/turn_control.cpp)
   void RemoveMoveCount();
-  void WinFailControl();
 
   // --- refill (refill/)
   void PositionControl();

@@ -137,9 +137,9 @@ std::vector<int> readyCells(const Board& b) {
   return out;
 }
 
-bool passesMoveTest(const Board& b, int n) {
+Neighbours moveTestNeighbours(const Board& b, int n) {
   const int count = b.size();
-  if (n < 0 || n >= count || b.at(n).state != State::Settled) return false;
+  if (n < 0 || n >= count || b.at(n).state != State::Settled) return {};
   const int colour = b.at(n).colorNumber;
   const int column = n % kBoardColumns;
   // Direct neighbour slots: right, up, left, down; each with the cell it holds when present
@@ -148,16 +148,24 @@ bool passesMoveTest(const Board& b, int n) {
   const bool present[4] = {column != kBoardColumns - 1, n >= kBoardColumns, column != 0,
                            n + kBoardColumns < count};
   const bool bound[4] = {n + 1 < count, n >= 1, n + kBoardColumns < count, n >= kBoardColumns};
-  unsigned slots = 0;
+  Neighbours out;
   for (int k = 0; k < 4; ++k) {
     if (!present[k] || !bound[k]) continue;
     const Cell& c = b.at(cell[k]);
-    if (c.state == State::Settled && c.colorNumber == colour) slots |= 1u << k;
+    if (c.state == State::Settled && c.colorNumber == colour)
+      out.cells[static_cast<std::size_t>(out.count++)] = cell[k];
   }
-  int matching = 0;
-  for (int k = 0; k < 4; ++k) matching += (slots >> k) & 1u;
-  if (matching < 2) return false;
-  if (slots == ((1u << 1) | (1u << 3))) return n + 1 < count && b.at(n + 1).state == State::Settled;
+  return out;
+}
+
+bool passesMoveTest(const Board& b, int n) {
+  const Neighbours counted = moveTestNeighbours(b, n);
+  if (counted.count < 2) return false;
+  // A column pair above and below counts only while the next cell number holds a match.
+  const int count = b.size();
+  if (counted.count == 2 && counted.cells[0] == n - kBoardColumns &&
+      counted.cells[1] == n + kBoardColumns)
+    return n + 1 < count && b.at(n + 1).state == State::Settled;
   return true;
 }
 
@@ -165,6 +173,14 @@ void turn(Board& b, int g) {
   if (g < 0 || g >= b.size()) return;
   Cell& c = b.at(g);
   c.angle = (c.angle + 90) % 360;
+}
+
+bool won(const std::vector<Goal>& goals) {
+  return std::all_of(goals.begin(), goals.end(), [](const Goal& g) { return g.left <= 0; });
+}
+
+bool outOfMoves(int movesLeft) {
+  return movesLeft <= 0;
 }
 
 }  // namespace mf::rules

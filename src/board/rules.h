@@ -101,9 +101,31 @@ std::vector<int> readyCells(const Board& b);
 // never counts the left neighbour, the first row never the one below) and a column pair
 // above and below counting only while the next cell number holds a match.
 bool passesMoveTest(const Board& b, int n);
+// The direct neighbours the move test counts for cell n (settled, of its colour, within the
+// per-slot bounds), in slot order: the next cell in the row, above, the previous cell, below.
+struct Neighbours {
+  std::array<int, 4> cells{};
+  int count = 0;
+};
+Neighbours moveTestNeighbours(const Board& b, int n);
 
 // A quarter turn of the match in cell g (the angle grows by 90, modulo 360).
 void turn(Board& b, int g);
+
+// ---- The level's outcome.
+
+// A colour goal: how many matches of the colour the level asks for, and how many are still to
+// burn (0 once the goal is reached; it stays reached).
+struct Goal {
+  int colorNumber = 0;
+  int start = 0;
+  int left = 0;
+};
+
+// The win: nothing is left to burn for any goal.
+bool won(const std::vector<Goal>& goals);
+// The loss: no move is left (and the level was not won before).
+bool outOfMoves(int movesLeft);
 
 // ---- The refill's rules for a new match: its turn, its colour and the turn its colour's
 // pattern gives it. Every random draw goes through the generator handed in, in the game's

@@ -54,9 +54,7 @@ void Player::watch() {
     // The win sets gameEnd at the burn that reaches the last goal; a loss sets it with a
     // goal still open.
     decided_ = true;
-    won_ = true;
-    for (const GoalState& g : goals())
-      if (g.left > 0) won_ = false;
+    won_ = rules::won(goals());
     // The outcome ends the wait: a win can come in the middle of a cascade.
     endSelfBurn();
   }

@@ -1,5 +1,6 @@
 // The board's side of burning: the automatic burn scan on its clock (BurnScan), the chain
-// bookkeeping that ends in the refill or the fail, the goal counting that may win, and a debug
+// bookkeeping that ends in the refill, the level's outcome (the win check when a burn counts
+// towards the goals, the loss check when a chain ends or a turn's delay runs out) and a debug
 // count.
 #include <string>
 
@@ -68,14 +69,17 @@ void GridController::EndBurn() {
   --activeBurnedCount;
   if (activeBurnedCount > 0) return;
   invoke(kPositionControlCall, 0.2f, [this] { PositionControl(); });
-  if (moveCount > 0) {
-    rotatingObject = false;
-    return;
-  }
-  if (gameEnd) return;
+  // The chain is over and the player's turn with it, unless it spent the last move of a
+  // level decided before.
+  const bool lostNow = WinFailControl();
+  if (!rules::outOfMoves(moveCount) || lostNow) rotatingObject = false;
+}
+
+bool GridController::WinFailControl() {
+  if (!rules::outOfMoves(moveCount) || gameEnd) return false;
   gameEnd = true;
   if (UIManager* ui = UIManager::instance.get()) ui->TogglePanel(false, 0);
-  rotatingObject = false;
+  return true;
 }
 
 void GridController::FakeTextUpdate(int colour) {
@@ -83,11 +87,7 @@ void GridController::FakeTextUpdate(int colour) {
     GoalObject* goal = ref.get();
     if (goal && goal->object().activeSelf() && goal->colorNumber == colour) goal->AddCount();
   }
-  for (auto& ref : goalObjectList) {
-    GoalObject* goal = ref.get();
-    if (goal && goal->object().activeSelf() && !goal->isTrue) return;
-  }
-  if (gameEnd) return;
+  if (!rules::won(ShownGoals()) || gameEnd) return;
   gameEnd = true;
   if (GameManager* gm = GameManager::instance.get()) gm->CheckEndGame();
 }
