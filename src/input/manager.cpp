@@ -114,8 +114,9 @@ void Manager::TurnEnd(Match* m) {
   // match into its cell. The hidden match is out of play, so its turn ends without a burn; a
   // burn would clear the new match's cell and free it, and the refill would then drop a second
   // match onto the one still standing there.
-  bool ready = !(gc && Retired(*gc, *m)) && m->MinimumCountControl();
+  // The turn is over: the match no longer turns when its contacts are read.
   m->rotating = false;
+  bool ready = !(gc && Retired(*gc, *m)) && m->MinimumCountControl();
   if (ready && !m->HasDirection(m->endingDirection)) {
     // A burn along a direction without burn steps would never end and keep the match and
     // the board locked; the turn ends as one that burns nothing.

@@ -88,8 +88,9 @@ void Match::BurnedSpeed() {
 
 void Match::BurnHitMatch() {
   SetYatay();
+  const ContactReader contacts(Board());
   for (int i = 0; i < static_cast<int>(matchPointList.size()); ++i) {
-    MatchPoint* q = ContactRay(i);
+    MatchPoint* q = contacts.Contact(*this, i);
     if (!q) continue;
     Match* m = q->mainMatch.get();
     if (i >= 2 && DirectionControl(*m)) continue;

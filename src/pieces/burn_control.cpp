@@ -39,6 +39,9 @@ void BurnScan::CountFrame(GridController& board) {
 
 void BurnScan::BurnControl(GridController& board) {
   int started = 0;
+  // One read of the contacts for the pass, read again after every burn it starts (a burn
+  // changes what counts).
+  std::optional<ContactReader> contacts;
   for (std::size_t g = 0; g < board.gridBoxList.size(); ++g) {
     GridBox* cell = board.gridBoxList[g].get();
     if (!cell || !cell->isFull) continue;
@@ -46,7 +49,8 @@ void BurnScan::BurnControl(GridController& board) {
     if (!m || m->rotating) continue;
     if (board.rotatingObject) return;
     if (m->controlOn || m->burn || !m->clickOn) continue;
-    if (!m->MinimumCountControl()) continue;
+    if (!contacts) contacts.emplace(&board);
+    if (!m->MinimumCountControl(*contacts)) continue;
     if (!m->HasDirection(m->endingDirection)) {
       // Without burn steps for that direction the burn would never end; leave the match
       // free instead of locking it for the rest of the level.
@@ -57,6 +61,7 @@ void BurnScan::BurnControl(GridController& board) {
     m->CenterControl();
     // The burn belongs to the board controller: it ends with the board, not with the scan.
     board.startRoutine(m->BurnMatch(m->endingDirection));
+    contacts.reset();
     ++started;
   }
   if (started > 0) {
