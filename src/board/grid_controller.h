@@ -123,7 +123,7 @@ class GridController : public eng::Component {
   bool WinFailControl();
   int CountSameColorNeighbors(int targetColour, int index);
 
-  // --- turns (input/turn_control.cpp)
+  // --- turns (input/manager.cpp)
   void RemoveMoveCount();
 
   // --- refill (refill/)

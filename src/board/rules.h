@@ -1,8 +1,9 @@
 // The rules of a settled board as plain functions over plain data: what a match's contact
-// points touch, whether a match is ready to burn, the group a burn reaches and the move test.
-// The game's components answer the same questions with contact rays and keep their own timing
-// and in-between states (mid-turn, mid-fall); tests, tools and bots read the rules here, and a
-// bridge test keeps the two agreeing.
+// points touch, whether a match is ready to burn, the group a burn reaches, the move test, the
+// win and the loss. The game's components call them for their decisions on a board at rest and
+// keep their own timing; while a match is in between (mid-turn, falling, dropping in) only the
+// contact rays know what it touches (pieces/match.h: RestingBoard). Tests, tools and bots read
+// the same rules.
 #pragma once
 
 #include <array>

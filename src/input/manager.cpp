@@ -1,6 +1,9 @@
 // The input component: the idle-hint counter, picking a match with the press ray, the
-// quarter turn on release and what happens when the turn ends.
+// quarter turn on release and what happens when the turn ends; and the board's side of a
+// turn, counting the move.
 #include "input/manager.h"
+
+#include <algorithm>
 
 #include "board/grid_controller.h"
 #include "board/remote_tuning.h"
@@ -97,6 +100,11 @@ void Manager::RayControl() {
       mainMatch = matchOf(hit->object);
     }
   }
+}
+
+void GridController::RemoveMoveCount() {
+  moveCount = std::max(0, moveCount - 1);
+  TextUpdate();
 }
 
 bool Manager::Retired(const GridController& gc, const Match& m) {
