@@ -47,8 +47,6 @@ class GridController : public eng::Component {
   float rayLenght = 1;  // length of the contact rays; scene default, read by Match::ContactRay
   // Layers the contact rays meet (contact points); scene.
   eng::LayerMask pointMask = eng::layerBit(kLayerPoint);
-  // Layers the colour choice's rays meet (cell floors); scene.
-  eng::LayerMask gridMask = eng::layerBit(kLayerGrid);
   eng::Ref<eng::Text> moveCountText;  // label of the moves left; scene, text written by TextUpdate
   eng::Ref<eng::Text> levelText;      // level label "Lv.N"; scene, text written at start
   eng::Ref<eng::Text> moneyText;      // money label; scene, text written by UIManager::UpdateMoney

@@ -230,6 +230,18 @@ bool Match::TemplateContacts() const {
   return true;
 }
 
+rules::Board ActiveBoard(const GridController& gc) {
+  rules::Board b;
+  b.rows = static_cast<int>(gc.gridBoxList.size()) / kBoardColumns;
+  b.cells.resize(gc.gridBoxList.size(), rules::Cell{0, 0, rules::State::Empty});
+  for (std::size_t g = 0; g < gc.gridBoxList.size(); ++g) {
+    const GridBox* cell = gc.gridBoxList[g].get();
+    const Match* m = cell ? cell->activeMatch.get() : nullptr;
+    if (m) b.cells[g] = {m->colorNumber, 0, rules::State::Settled};
+  }
+  return b;
+}
+
 std::optional<rules::Board> RestingBoard(const GridController& gc) {
   if (gc.shuffle || gc.rayLenght != 1 || gc.pointMask != eng::layerBit(kLayerPoint)) return {};
   const int count = static_cast<int>(gc.gridBoxList.size());

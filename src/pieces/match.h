@@ -152,6 +152,11 @@ class Match : public eng::Component {
 // The match piece on a copied template: on the object itself or on one of its children.
 Match* matchPieceOf(eng::Object* o);
 
+// The board of active matches: a cell holds a settled match while it has an active match
+// (falling ones included), and the match's colour is all that is read. The move test and the
+// colour choice's neighbours read it.
+rules::Board ActiveBoard(const GridController& board);
+
 // The board at rest as the rules read it (rules::Board: each cell's colour, quarter turn and
 // whether its match plays or burns), or none while anything on it is in between: a match
 // turning, falling, dropping in or flying in a shuffle, a match burnt away this frame, or a

@@ -26,7 +26,7 @@ void pulseFloor(eng::Renderer& floor, eng::MaterialPtr there, eng::MaterialPtr b
 }  // namespace
 
 void Stalemate::ControlHint(GridController& board) {
-  const rules::Board b = MoveBoard(board);
+  const rules::Board b = ActiveBoard(board);
   for (std::size_t n = 0; n < board.gridBoxList.size(); ++n) {
     GridBox* cell = board.gridBoxList[n].get();
     // Unlike the move check, an unoccupied cell only drops out of the search.

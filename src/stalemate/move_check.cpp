@@ -1,5 +1,5 @@
-// The periodic move check: the frame-counted timer, the board the move test reads (the test
-// itself is rules::passesMoveTest) and the full-board test.
+// The periodic move check: the frame-counted timer, the move test (rules::passesMoveTest on
+// the board of active matches) and the full-board test.
 #include "board/grid_controller.h"
 #include "pieces/match.h"
 #include "stalemate/stalemate.h"
@@ -25,25 +25,13 @@ void Stalemate::CountFrame(GridController& board) {
   }
 }
 
-rules::Board Stalemate::MoveBoard(const GridController& board) {
-  rules::Board b;
-  b.rows = static_cast<int>(board.gridBoxList.size()) / kBoardColumns;
-  b.cells.resize(board.gridBoxList.size(), rules::Cell{0, 0, rules::State::Empty});
-  for (std::size_t g = 0; g < board.gridBoxList.size(); ++g) {
-    const GridBox* cell = board.gridBoxList[g].get();
-    const Match* m = cell ? cell->activeMatch.get() : nullptr;
-    if (m) b.cells[g] = {m->colorNumber, 0, rules::State::Settled};
-  }
-  return b;
-}
-
 bool Stalemate::PassesMoveTest(const GridController& board, int n) {
-  return rules::passesMoveTest(MoveBoard(board), n);
+  return rules::passesMoveTest(ActiveBoard(board), n);
 }
 
 void Stalemate::MoveControl(GridController& board) {
   const int count = static_cast<int>(board.gridBoxList.size());
-  const rules::Board b = MoveBoard(board);
+  const rules::Board b = ActiveBoard(board);
   for (int n = 0; n < count; ++n) {
     GridBox* cell = board.gridBoxList[static_cast<std::size_t>(n)].get();
     // An unoccupied cell (a burn or a refill is under way) leaves the question for later.
