@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "board/columns.h"
 #include "board/grid_controller.h"
 
 namespace mf {
@@ -49,30 +50,30 @@ void GridBox::AssignNeighbourGridBox() {
   const int last = static_cast<int>(list.size()) - 1;
 
   // slot 0: one step towards the higher cell number in the row
-  if (r % 8 != 0)
+  if (r % kBoardColumns != 0)
     AddMatchtoGiftBoxMore(r, -1, 0);
   else
     neighbourGridBox.emplace_back();
   // slot 1: the row above
-  AddMatchtoGiftBox(r, 8, last);
+  AddMatchtoGiftBox(r, kBoardColumns, last);
   // slot 2: one step towards the lower cell number in the row
-  if ((r + 1) % 8 != 0)
+  if ((r + 1) % kBoardColumns != 0)
     AddMatchtoGiftBox(r, 1, last);
   else
     neighbourGridBox.emplace_back();
   // slot 3: the row below
-  AddMatchtoGiftBoxMore(r, -8, 0);
+  AddMatchtoGiftBoxMore(r, -kBoardColumns, 0);
   // slots 4 to 7: the same four directions, two cells away
-  if (r % 8 != 0 && r % 8 != 1)
+  if (r % kBoardColumns != 0 && r % kBoardColumns != 1)
     AddMatchtoGiftBoxMore(r, -2, 0);
   else
     neighbourGridBox.emplace_back();
-  AddMatchtoGiftBox(r, 16, last);
-  if ((r + 1) % 8 != 0 && (r + 2) % 8 != 0)
+  AddMatchtoGiftBox(r, 2 * kBoardColumns, last);
+  if ((r + 1) % kBoardColumns != 0 && (r + 2) % kBoardColumns != 0)
     AddMatchtoGiftBox(r, 2, last);
   else
     neighbourGridBox.emplace_back();
-  AddMatchtoGiftBoxMore(r, -16, 0);
+  AddMatchtoGiftBoxMore(r, -2 * kBoardColumns, 0);
 }
 
 void GridBox::AddMatchtoGiftBox(int index, int indexer, int limit) {

@@ -32,6 +32,9 @@ class GridController : public eng::Component {
   // The board controller of the running level (one per thread, so games can run side by side);
   // written by awake.
   static thread_local eng::Ref<GridController> instance;
+  // The name the refill is scheduled under by the end of a burn chain (EndBurn); whoever asks
+  // whether a refill is due asks for this name.
+  static constexpr const char* kPositionControlCall = "PositionControl";
 
   // --- scene values and state (board/)
   // The cells, position = cell number; scene (level_scene).
@@ -44,8 +47,6 @@ class GridController : public eng::Component {
   float rayLenght = 1;  // length of the contact rays; scene default, read by Match::ContactRay
   // Layers the contact rays meet (contact points); scene.
   eng::LayerMask pointMask = eng::layerBit(kLayerPoint);
-  // Layers the colour choice's rays meet (cell floors); scene.
-  eng::LayerMask gridMask = eng::layerBit(kLayerGrid);
   eng::Ref<eng::Text> moveCountText;  // label of the moves left; scene, text written by TextUpdate
   eng::Ref<eng::Text> levelText;      // level label "Lv.N"; scene, text written at start
   eng::Ref<eng::Text> moneyText;      // money label; scene, text written by UIManager::UpdateMoney
@@ -106,16 +107,22 @@ class GridController : public eng::Component {
   GridBox* cellAt(int g) const;
   bool ControlListInside(int j);
 
-  // --- burn scan (forwards to the board's BurnScan) and chain bookkeeping
-  //     (pieces/burn_control.cpp)
+  // --- burn scan (forwards to the board's BurnScan), chain bookkeeping and the level's
+  //     outcome (pieces/burn_control.cpp)
   void update() override;
   void EndBurn();
+  // A match of `colour` has started to burn: the goal widgets of the colour count it, and the
+  // level is won when that meets the last goal (the win check, rules::won).
   void FakeTextUpdate(int colour);
+  // The goals as the goal widgets shown stand.
+  std::vector<rules::Goal> ShownGoals() const;
+  // The loss check (rules::outOfMoves), run when a burn chain ends and 2 s after a turn: with
+  // no move left the level is lost and the fail panel opens. True when it ended the level now.
+  bool WinFailControl();
   int CountSameColorNeighbors(int targetColour, int index);
 
-  // --- turns (input/turn_control.cpp)
+  // --- turns (input/manager.cpp)
   void RemoveMoveCount();
-  void WinFailControl();
 
   // --- refill (refill/)
   void PositionControl();

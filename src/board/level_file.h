@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "board/columns.h"
 #include "board/json_read.h"
 #include "board/level_data.h"
 #include "board/level_stars.h"
@@ -15,7 +16,6 @@
 
 namespace mf {
 
-constexpr int kBoardColumns = 8;
 constexpr int kMaxBoardRows = 64;    // a taller board is refused as a broken file
 constexpr int kMaxGoalWidgets = 16;  // as many goal widgets as a scene can sensibly carry
 constexpr int kMaxBuildLevels = 10000;

@@ -49,17 +49,17 @@ bool parallel(int angleA, int angleB) {
 
 int pointStep(int angle, int point) {
   const int q = facing(angle, point);
-  return kStepColumn[q] + kColumns * kStepRow[q];
+  return kStepColumn[q] + kBoardColumns * kStepRow[q];
 }
 
 Contact contactOf(const Board& b, int g, int point) {
   if (!b.holdsMatch(g) || point < 0 || point >= kPoints) return {};
   const int angle = b.at(g).angle;
   const int q = facing(angle, point);
-  const int column = g % kColumns + kStepColumn[q];
-  const int row = g / kColumns + kStepRow[q];
-  if (column < 0 || column >= kColumns || row < 0) return {};
-  const int h = row * kColumns + column;
+  const int column = g % kBoardColumns + kStepColumn[q];
+  const int row = g / kBoardColumns + kStepRow[q];
+  if (column < 0 || column >= kBoardColumns || row < 0) return {};
+  const int h = row * kBoardColumns + column;
   if (!b.holdsMatch(h)) return {};
   // The ray leaves along q; it reaches the other match when one of the two lies along that
   // line: an end point reaches the far match's nearer end or middle, a centre point reaches
@@ -137,27 +137,35 @@ std::vector<int> readyCells(const Board& b) {
   return out;
 }
 
-bool passesMoveTest(const Board& b, int n) {
+Neighbours moveTestNeighbours(const Board& b, int n) {
   const int count = b.size();
-  if (n < 0 || n >= count || b.at(n).state != State::Settled) return false;
+  if (n < 0 || n >= count || b.at(n).state != State::Settled) return {};
   const int colour = b.at(n).colorNumber;
-  const int column = n % kColumns;
+  const int column = n % kBoardColumns;
   // Direct neighbour slots: right, up, left, down; each with the cell it holds when present
   // and the bound under which the test counts it.
-  const int cell[4] = {n + 1, n - kColumns, n - 1, n + kColumns};
-  const bool present[4] = {column != kColumns - 1, n >= kColumns, column != 0,
-                           n + kColumns < count};
-  const bool bound[4] = {n + 1 < count, n >= 1, n + kColumns < count, n >= kColumns};
-  unsigned slots = 0;
+  const int cell[4] = {n + 1, n - kBoardColumns, n - 1, n + kBoardColumns};
+  const bool present[4] = {column != kBoardColumns - 1, n >= kBoardColumns, column != 0,
+                           n + kBoardColumns < count};
+  const bool bound[4] = {n + 1 < count, n >= 1, n + kBoardColumns < count, n >= kBoardColumns};
+  Neighbours out;
   for (int k = 0; k < 4; ++k) {
     if (!present[k] || !bound[k]) continue;
     const Cell& c = b.at(cell[k]);
-    if (c.state == State::Settled && c.colorNumber == colour) slots |= 1u << k;
+    if (c.state == State::Settled && c.colorNumber == colour)
+      out.cells[static_cast<std::size_t>(out.count++)] = cell[k];
   }
-  int matching = 0;
-  for (int k = 0; k < 4; ++k) matching += (slots >> k) & 1u;
-  if (matching < 2) return false;
-  if (slots == ((1u << 1) | (1u << 3))) return n + 1 < count && b.at(n + 1).state == State::Settled;
+  return out;
+}
+
+bool passesMoveTest(const Board& b, int n) {
+  const Neighbours counted = moveTestNeighbours(b, n);
+  if (counted.count < 2) return false;
+  // A column pair above and below counts only while the next cell number holds a match.
+  const int count = b.size();
+  if (counted.count == 2 && counted.cells[0] == n - kBoardColumns &&
+      counted.cells[1] == n + kBoardColumns)
+    return n + 1 < count && b.at(n + 1).state == State::Settled;
   return true;
 }
 
@@ -165,6 +173,14 @@ void turn(Board& b, int g) {
   if (g < 0 || g >= b.size()) return;
   Cell& c = b.at(g);
   c.angle = (c.angle + 90) % 360;
+}
+
+bool won(const std::vector<Goal>& goals) {
+  return std::all_of(goals.begin(), goals.end(), [](const Goal& g) { return g.left <= 0; });
+}
+
+bool outOfMoves(int movesLeft) {
+  return movesLeft <= 0;
 }
 
 }  // namespace mf::rules
@@ -232,10 +248,10 @@ int shiftedColour(int start, std::optional<int> besideColour, bool bottomRow, co
 
 std::vector<int> settledNeighbourColours(const Board& b, int g) {
   std::vector<int> out;
-  const int column = g % kColumns;
+  const int column = g % kBoardColumns;
   // The rays go up, down, right and left of the cell, in this order.
-  const int cells[4] = {g - kColumns, g + kColumns, column + 1 < kColumns ? g + 1 : -1,
-                        column > 0 ? g - 1 : -1};
+  const int cells[4] = {g - kBoardColumns, g + kBoardColumns,
+                        column + 1 < kBoardColumns ? g + 1 : -1, column > 0 ? g - 1 : -1};
   for (int h : cells)
     if (h >= 0 && h < b.size() && b.at(h).state == State::Settled)
       out.push_back(b.at(h).colorNumber);
@@ -244,8 +260,8 @@ std::vector<int> settledNeighbourColours(const Board& b, int g) {
 
 int newMatchColour(const Board& b, int g, const RefillRules& r, eng::Random& rng) {
   const int start = startColour(settledNeighbourColours(b, g), r, rng);
-  const bool bottomRow = g >= b.size() - kColumns;
-  const int beside = bottomRow ? g - kColumns : g + kColumns;
+  const bool bottomRow = g >= b.size() - kBoardColumns;
+  const int beside = bottomRow ? g - kBoardColumns : g + kBoardColumns;
   std::optional<int> besideColour;
   if (b.holdsMatch(beside)) besideColour = b.at(beside).colorNumber;
   return shiftedColour(start, besideColour, bottomRow, r, rng);
@@ -257,16 +273,16 @@ namespace {
 // cell in the row, 3 below; -1 past the board's edge.
 int slotCell(const Board& b, int g, int slot) {
   if (g < 0) return -1;
-  const int column = g % kColumns;
+  const int column = g % kBoardColumns;
   switch (slot) {
     case 0:
-      return column + 1 < kColumns ? g + 1 : -1;
+      return column + 1 < kBoardColumns ? g + 1 : -1;
     case 1:
-      return g - kColumns >= 0 ? g - kColumns : -1;
+      return g - kBoardColumns >= 0 ? g - kBoardColumns : -1;
     case 2:
       return column > 0 ? g - 1 : -1;
     default:
-      return g + kColumns < b.size() ? g + kColumns : -1;
+      return g + kBoardColumns < b.size() ? g + kBoardColumns : -1;
   }
 }
 
@@ -395,23 +411,23 @@ PatternTurn patternTurn(const Board& b, int g, int colour, const RefillRules& r,
 }
 
 void refill(Board& b, const RefillRules& r, eng::Random& rng) {
-  const int rows = b.size() / kColumns;
-  for (int c = 0; c < kColumns; ++c) {
+  const int rows = b.size() / kBoardColumns;
+  for (int c = 0; c < kBoardColumns; ++c) {
     // A burning match stays where it is and holds up the matches above it.
     int to = rows - 1;
     for (int row = rows - 1; row >= 0; --row) {
-      const Cell cell = b.at(row * kColumns + c);
+      const Cell cell = b.at(row * kBoardColumns + c);
       if (cell.state == State::Empty) continue;
       if (cell.state == State::Burning) {
-        for (; to > row; --to) b.at(to * kColumns + c).state = State::Empty;
+        for (; to > row; --to) b.at(to * kBoardColumns + c).state = State::Empty;
         to = row - 1;
         continue;
       }
-      b.at(row * kColumns + c).state = State::Empty;
-      b.at(to * kColumns + c) = cell;
+      b.at(row * kBoardColumns + c).state = State::Empty;
+      b.at(to * kBoardColumns + c) = cell;
       --to;
     }
-    for (; to >= 0; --to) b.at(to * kColumns + c).state = State::Empty;
+    for (; to >= 0; --to) b.at(to * kBoardColumns + c).state = State::Empty;
   }
   std::vector<int> fresh;
   for (int g = b.size() - 1; g >= 0; --g) {

@@ -1,13 +1,16 @@
 // The rules of a settled board as plain functions over plain data: what a match's contact
-// points touch, whether a match is ready to burn, the group a burn reaches and the move test.
-// The game's components answer the same questions with contact rays and keep their own timing
-// and in-between states (mid-turn, mid-fall); tests, tools and bots read the rules here, and a
-// bridge test keeps the two agreeing.
+// points touch, whether a match is ready to burn, the group a burn reaches, the move test, the
+// win and the loss. The game's components call them for their decisions on a board at rest and
+// keep their own timing; while a match is in between (mid-turn, falling, dropping in) only the
+// contact rays know what it touches (pieces/match.h: RestingBoard). Tests, tools and bots read
+// the same rules.
 #pragma once
 
 #include <array>
 #include <optional>
 #include <vector>
+
+#include "board/columns.h"
 
 namespace eng {
 class Random;
@@ -20,7 +23,6 @@ struct LevelFile;
 
 namespace rules {
 
-constexpr int kColumns = 8;
 constexpr int kPoints = 4;  // contact points of a match: 0 and 1 the ends, 2 and 3 the centre
 
 // What stands in a cell.
@@ -100,9 +102,31 @@ std::vector<int> readyCells(const Board& b);
 // never counts the left neighbour, the first row never the one below) and a column pair
 // above and below counting only while the next cell number holds a match.
 bool passesMoveTest(const Board& b, int n);
+// The direct neighbours the move test counts for cell n (settled, of its colour, within the
+// per-slot bounds), in slot order: the next cell in the row, above, the previous cell, below.
+struct Neighbours {
+  std::array<int, 4> cells{};
+  int count = 0;
+};
+Neighbours moveTestNeighbours(const Board& b, int n);
 
 // A quarter turn of the match in cell g (the angle grows by 90, modulo 360).
 void turn(Board& b, int g);
+
+// ---- The level's outcome.
+
+// A colour goal: how many matches of the colour the level asks for, and how many are still to
+// burn (0 once the goal is reached; it stays reached).
+struct Goal {
+  int colorNumber = 0;
+  int start = 0;
+  int left = 0;
+};
+
+// The win: nothing is left to burn for any goal.
+bool won(const std::vector<Goal>& goals);
+// The loss: no move is left (and the level was not won before).
+bool outOfMoves(int movesLeft);
 
 // ---- The refill's rules for a new match: its turn, its colour and the turn its colour's
 // pattern gives it. Every random draw goes through the generator handed in, in the game's

@@ -167,7 +167,7 @@ int humanTap(const Skill& s, const rules::Board& b, const std::vector<GoalState>
     const int top = rng.range(0, rows - band + 1);
     std::vector<TurnValue> seen;
     for (const TurnValue& v : turns) {
-      const int row = v.cell / rules::kColumns;
+      const int row = v.cell / kBoardColumns;
       if (row >= top && row < top + band) seen.push_back(v);
     }
     if (!seen.empty()) turns = std::move(seen);

@@ -51,16 +51,16 @@ std::string pct(double v) {
 }  // namespace
 
 std::vector<LevelCell> drawBoard(int rows, int colours, eng::Random& rng) {
-  const int n = rows * rules::kColumns;
+  const int n = rows * kBoardColumns;
   for (int attempt = 0; attempt < 200; ++attempt) {
     std::vector<LevelCell> cells;
     for (int g = 0; g < n; ++g) {
       // Lean towards the colour on the left or above, so that pairs, and so moves, form.
       int c = rng.range(0, colours);
-      if (g % rules::kColumns != 0 && rng.range(0, 10) < 3)
+      if (g % kBoardColumns != 0 && rng.range(0, 10) < 3)
         c = cells[static_cast<std::size_t>(g - 1)].colorNumber;
-      else if (g >= rules::kColumns && rng.range(0, 10) < 3)
-        c = cells[static_cast<std::size_t>(g - rules::kColumns)].colorNumber;
+      else if (g >= kBoardColumns && rng.range(0, 10) < 3)
+        c = cells[static_cast<std::size_t>(g - kBoardColumns)].colorNumber;
       cells.push_back({c, 90 * rng.range(0, 4)});
     }
     // Break every group that could burn at the start: turn one of its matches, or recolour it.
@@ -348,10 +348,9 @@ std::string levelText(const OJson& level) {
     if (key == "cells" && value.is_array()) {
       std::string cells = "  \"cells\": [\n";
       for (std::size_t i = 0; i < value.size(); ++i) {
-        if (i % rules::kColumns == 0) cells += "    ";
+        if (i % kBoardColumns == 0) cells += "    ";
         cells += spaced(value[i]);
-        if (i + 1 < value.size())
-          cells += i % rules::kColumns == rules::kColumns - 1 ? ",\n" : ", ";
+        if (i + 1 < value.size()) cells += i % kBoardColumns == kBoardColumns - 1 ? ",\n" : ", ";
       }
       parts.push_back(cells + "\n  ]");
     } else {

@@ -27,11 +27,7 @@ struct Model {
   int movesLeft = 0;
   double needed = 0;  // goal matches burnt in this rollout
 
-  bool won() const {
-    for (const GoalState& g : goals)
-      if (g.left > 0) return false;
-    return true;
-  }
+  bool won() const { return rules::won(goals); }
 
   void burn(const std::vector<int>& cells) {
     for (GoalState& goal : goals)

@@ -8,7 +8,7 @@ namespace mf::bots {
 
 rules::Board readBoard(const GridController& gc) {
   rules::Board b;
-  b.rows = static_cast<int>(gc.gridBoxList.size()) / rules::kColumns;
+  b.rows = static_cast<int>(gc.gridBoxList.size()) / kBoardColumns;
   b.cells.resize(gc.gridBoxList.size(), rules::Cell{0, 0, rules::State::Empty});
   for (std::size_t g = 0; g < gc.gridBoxList.size(); ++g) {
     const GridBox* cell = gc.gridBoxList[g].get();
@@ -54,9 +54,7 @@ void Player::watch() {
     // The win sets gameEnd at the burn that reaches the last goal; a loss sets it with a
     // goal still open.
     decided_ = true;
-    won_ = true;
-    for (const GoalState& g : goals())
-      if (g.left > 0) won_ = false;
+    won_ = rules::won(goals());
     // The outcome ends the wait: a win can come in the middle of a cascade.
     endSelfBurn();
   }

@@ -31,11 +31,7 @@ constexpr int kPatience = 10 * 60;
 constexpr int kGameFrameLimit = 20 * 60 * 60;
 
 // A colour goal as the goal widgets show it.
-struct GoalState {
-  int colorNumber = 0;
-  int start = 0;  // the count at the level start
-  int left = 0;   // still to burn (0 once reached)
-};
+using GoalState = rules::Goal;
 
 class Player {
  public:

@@ -13,7 +13,7 @@ void TutorialManager::awake() {
 
 void TutorialManager::start() {
   gridController = GridController::instance;
-  invoke("OpenNextHand", 0.51f, [this] { OpenNextHand(); });
+  invoke(kOpenNextHandCall, 0.51f, [this] { OpenNextHand(); });
 }
 
 void TutorialManager::OpenNextHand() {

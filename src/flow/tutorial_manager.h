@@ -25,6 +25,8 @@ struct GridMain {
 class TutorialManager : public eng::Component {
  public:
   static thread_local eng::Ref<TutorialManager> instance;
+  // The name the first hand's showing is scheduled under at start.
+  static constexpr const char* kOpenNextHandCall = "OpenNextHand";
 
   std::vector<GridMain> gridMains;
   int tutorialNumber = 0;

@@ -1,6 +1,9 @@
 // The input component: the idle-hint counter, picking a match with the press ray, the
-// quarter turn on release and what happens when the turn ends.
+// quarter turn on release and what happens when the turn ends; and the board's side of a
+// turn, counting the move.
 #include "input/manager.h"
+
+#include <algorithm>
 
 #include "board/grid_controller.h"
 #include "board/remote_tuning.h"
@@ -73,9 +76,9 @@ void Manager::RayControl() {
     // A match still turning, burning or locked ignores the release; so does the whole frame.
     if (gc->shuffle || m->burn || m->rotating || m->controlOn) return;
     gc->rotatingObject = true;
-    cancelInvoke("Win_FailControl");
+    cancelInvoke(kWinFailControlCall);
     gc->RemoveMoveCount();
-    invoke("Win_FailControl", 2, [this] { Win_FailControl(); });
+    invoke(kWinFailControlCall, 2, [this] { Win_FailControl(); });
     m->controlOn = true;
     m->rotating = true;
     world().services().audio->play(eng::SoundEffect::Turn);
@@ -99,6 +102,11 @@ void Manager::RayControl() {
   }
 }
 
+void GridController::RemoveMoveCount() {
+  moveCount = std::max(0, moveCount - 1);
+  TextUpdate();
+}
+
 bool Manager::Retired(const GridController& gc, const Match& m) {
   if (!m.object().activeInHierarchy()) return true;
   const int g = m.gridNumber;
@@ -114,8 +122,9 @@ void Manager::TurnEnd(Match* m) {
   // match into its cell. The hidden match is out of play, so its turn ends without a burn; a
   // burn would clear the new match's cell and free it, and the refill would then drop a second
   // match onto the one still standing there.
-  bool ready = !(gc && Retired(*gc, *m)) && m->MinimumCountControl();
+  // The turn is over: the match no longer turns when its contacts are read.
   m->rotating = false;
+  bool ready = !(gc && Retired(*gc, *m)) && m->MinimumCountControl();
   if (ready && !m->HasDirection(m->endingDirection)) {
     // A burn along a direction without burn steps would never end and keep the match and
     // the board locked; the turn ends as one that burns nothing.

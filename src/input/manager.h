@@ -12,6 +12,9 @@ class SoundManager;
 class Manager : public eng::Component {
  public:
   static thread_local eng::Ref<Manager> instance;
+  // The name of the delayed check for a lost level a turn schedules (and a further turn
+  // schedules again).
+  static constexpr const char* kWinFailControlCall = "Win_FailControl";
 
   eng::Ref<Match> mainMatch;
   eng::Ref<GridController> gridController;

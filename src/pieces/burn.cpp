@@ -78,18 +78,19 @@ void Match::BurnedSpeed() {
           .onComplete([this] { Removed(); });
     } else {
       // Without a timer object the removal keeps the same delay through the schedule.
-      invoke("Removed", wait + 0.01f, [this] { Removed(); });
+      invoke(kRemovedCall, wait + 0.01f, [this] { Removed(); });
     }
     return;
   }
   ++counter;
-  invoke("BurnedSpeed", gc ? gc->burnedSpeed : 0.001f, [this] { BurnedSpeed(); });
+  invoke(kBurnedSpeedCall, gc ? gc->burnedSpeed : 0.001f, [this] { BurnedSpeed(); });
 }
 
 void Match::BurnHitMatch() {
   SetYatay();
+  const ContactReader contacts(Board());
   for (int i = 0; i < static_cast<int>(matchPointList.size()); ++i) {
-    MatchPoint* q = ContactRay(i);
+    MatchPoint* q = contacts.Contact(*this, i);
     if (!q) continue;
     Match* m = q->mainMatch.get();
     if (i >= 2 && DirectionControl(*m)) continue;

@@ -1,5 +1,6 @@
 // The board's side of burning: the automatic burn scan on its clock (BurnScan), the chain
-// bookkeeping that ends in the refill or the fail, the goal counting that may win, and a debug
+// bookkeeping that ends in the refill, the level's outcome (the win check when a burn counts
+// towards the goals, the loss check when a chain ends or a turn's delay runs out) and a debug
 // count.
 #include <string>
 
@@ -38,6 +39,9 @@ void BurnScan::CountFrame(GridController& board) {
 
 void BurnScan::BurnControl(GridController& board) {
   int started = 0;
+  // One read of the contacts for the pass, read again after every burn it starts (a burn
+  // changes what counts).
+  std::optional<ContactReader> contacts;
   for (std::size_t g = 0; g < board.gridBoxList.size(); ++g) {
     GridBox* cell = board.gridBoxList[g].get();
     if (!cell || !cell->isFull) continue;
@@ -45,7 +49,8 @@ void BurnScan::BurnControl(GridController& board) {
     if (!m || m->rotating) continue;
     if (board.rotatingObject) return;
     if (m->controlOn || m->burn || !m->clickOn) continue;
-    if (!m->MinimumCountControl()) continue;
+    if (!contacts) contacts.emplace(&board);
+    if (!m->MinimumCountControl(*contacts)) continue;
     if (!m->HasDirection(m->endingDirection)) {
       // Without burn steps for that direction the burn would never end; leave the match
       // free instead of locking it for the rest of the level.
@@ -56,6 +61,7 @@ void BurnScan::BurnControl(GridController& board) {
     m->CenterControl();
     // The burn belongs to the board controller: it ends with the board, not with the scan.
     board.startRoutine(m->BurnMatch(m->endingDirection));
+    contacts.reset();
     ++started;
   }
   if (started > 0) {
@@ -67,15 +73,18 @@ void BurnScan::BurnControl(GridController& board) {
 void GridController::EndBurn() {
   --activeBurnedCount;
   if (activeBurnedCount > 0) return;
-  invoke("PositionControl", 0.2f, [this] { PositionControl(); });
-  if (moveCount > 0) {
-    rotatingObject = false;
-    return;
-  }
-  if (gameEnd) return;
+  invoke(kPositionControlCall, 0.2f, [this] { PositionControl(); });
+  // The chain is over and the player's turn with it, unless it spent the last move of a
+  // level decided before.
+  const bool lostNow = WinFailControl();
+  if (!rules::outOfMoves(moveCount) || lostNow) rotatingObject = false;
+}
+
+bool GridController::WinFailControl() {
+  if (!rules::outOfMoves(moveCount) || gameEnd) return false;
   gameEnd = true;
   if (UIManager* ui = UIManager::instance.get()) ui->TogglePanel(false, 0);
-  rotatingObject = false;
+  return true;
 }
 
 void GridController::FakeTextUpdate(int colour) {
@@ -83,11 +92,7 @@ void GridController::FakeTextUpdate(int colour) {
     GoalObject* goal = ref.get();
     if (goal && goal->object().activeSelf() && goal->colorNumber == colour) goal->AddCount();
   }
-  for (auto& ref : goalObjectList) {
-    GoalObject* goal = ref.get();
-    if (goal && goal->object().activeSelf() && !goal->isTrue) return;
-  }
-  if (gameEnd) return;
+  if (!rules::won(ShownGoals()) || gameEnd) return;
   gameEnd = true;
   if (GameManager* gm = GameManager::instance.get()) gm->CheckEndGame();
 }

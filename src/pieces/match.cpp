@@ -3,6 +3,7 @@
 #include "pieces/match.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "board/grid_controller.h"
 #include "effects/effect_manager.h"
@@ -75,9 +76,13 @@ MatchPoint* Match::ContactRay(int i) const {
 }
 
 std::vector<Match*> Match::MatchHitList() {
+  return MatchHitList(ContactReader(Board()));
+}
+
+std::vector<Match*> Match::MatchHitList(const ContactReader& contacts) {
   std::vector<Match*> list;
   for (int i = 0; i < static_cast<int>(matchPointList.size()); ++i) {
-    MatchPoint* q = ContactRay(i);
+    MatchPoint* q = contacts.Contact(*this, i);
     if (!q) continue;
     Match* m = q->mainMatch.get();
     bool counts = !m->burn && !m->donat && m->colorNumber == colorNumber;
@@ -93,11 +98,24 @@ std::vector<Match*> Match::MatchHitList() {
 }
 
 bool Match::MinimumCountControl() {
-  std::vector<Match*> list = MatchHitList();
+  return MinimumCountControl(ContactReader(Board()));
+}
+
+bool Match::MinimumCountControl(const ContactReader& contacts) {
+  if (const rules::Board* b = contacts.RestFor(*this)) {
+    // The listing's side effect stays: the burn direction of this match and, when it has one
+    // contact, of that one, whose listing the rule reads too.
+    const std::vector<int> list = rules::contactList(*b, gridNumber, &endingDirection);
+    if (list.size() == 1)
+      if (Match* a = contacts.MatchIn(list[0]))
+        rules::contactList(*b, list[0], &a->endingDirection);
+    return rules::readyToBurn(*b, gridNumber);
+  }
+  std::vector<Match*> list = MatchHitList(contacts);
   if (list.empty()) return false;
   if (list.size() >= 2) return true;
   Match* a = list[0];
-  for (Match* m : a->MatchHitList())
+  for (Match* m : a->MatchHitList(contacts))
     if (std::find(list.begin(), list.end(), m) == list.end()) list.push_back(m);
   return list.size() >= 3;
 }
@@ -176,6 +194,125 @@ void Match::SetColor(int colour, const GridController& board) {
 // Defined beside the match because it names one: board/ holds no match code.
 void GridBox::AssignMatch(Match* m) {
   match = m;
+}
+
+namespace {
+
+bool near(float a, float b) {
+  return std::fabs(a - b) < 1e-3f;
+}
+
+}  // namespace
+
+bool Match::TemplateContacts() const {
+  struct Place {
+    eng::Vec3 at;
+    float yaw;
+  };
+  static constexpr Place kPlaces[rules::kPoints] = {{{kMatchEndOffset, 0, 0}, 90},
+                                                    {{-kMatchEndOffset, 0, 0}, 270},
+                                                    {{0, 0, kMatchCentreOffset}, 0},
+                                                    {{0, 0, -kMatchCentreOffset}, 180}};
+  if (matchPointList.size() != rules::kPoints) return false;
+  for (int i = 0; i < rules::kPoints; ++i) {
+    const MatchPoint* q = matchPointList[static_cast<std::size_t>(i)].get();
+    if (!q || q->pointNumber != i || q->mainMatch.get() != this) return false;
+    const eng::Object& p = q->object();
+    const Place& want = kPlaces[i];
+    if (p.parent() != &object() || !p.activeInHierarchy() || p.localPosition.get() != want.at ||
+        p.localEuler.get() != eng::Vec3{0, want.yaw, 0} || p.localScale.get() != eng::Vec3{1, 1, 1})
+      return false;
+    const eng::SphereCollider* sphere = p.getComponent<eng::SphereCollider>();
+    if (p.layer != kLayerPoint || !sphere || sphere->radius != kMatchPointRadius ||
+        sphere->center != eng::Vec3{})
+      return false;
+  }
+  return true;
+}
+
+rules::Board ActiveBoard(const GridController& gc) {
+  rules::Board b;
+  b.rows = static_cast<int>(gc.gridBoxList.size()) / kBoardColumns;
+  b.cells.resize(gc.gridBoxList.size(), rules::Cell{0, 0, rules::State::Empty});
+  for (std::size_t g = 0; g < gc.gridBoxList.size(); ++g) {
+    const GridBox* cell = gc.gridBoxList[g].get();
+    const Match* m = cell ? cell->activeMatch.get() : nullptr;
+    if (m) b.cells[g] = {m->colorNumber, 0, rules::State::Settled};
+  }
+  return b;
+}
+
+std::optional<rules::Board> RestingBoard(const GridController& gc) {
+  if (gc.shuffle || gc.rayLenght != 1 || gc.pointMask != eng::layerBit(kLayerPoint)) return {};
+  const int count = static_cast<int>(gc.gridBoxList.size());
+  if (count == 0 || count % kBoardColumns != 0 || !gc.gridBoxList[0]) return {};
+  rules::Board b;
+  b.rows = count / kBoardColumns;
+  b.cells.resize(gc.gridBoxList.size(), rules::Cell{0, 0, rules::State::Empty});
+  const eng::Vec3 origin = gc.gridBoxList[0]->object().position();
+  int burning = 0;
+  for (int g = 0; g < count; ++g) {
+    const GridBox* cell = gc.gridBoxList[static_cast<std::size_t>(g)].get();
+    if (!cell) return {};
+    const eng::Vec3 at = cell->object().position();
+    if (!near(at.x, origin.x + static_cast<float>(g % kBoardColumns) * kCellSpacing) ||
+        !near(at.z, origin.z - static_cast<float>(g / kBoardColumns) * kCellSpacing))
+      return {};
+    const Match* m = cell->match.get();
+    const Match* active = cell->activeMatch.get();
+    if (!m) {
+      if (cell->isFull || active) return {};
+      continue;
+    }
+    // A match removed this frame (destroyed at the frame's end), dropping in, or not the one
+    // playing here is in between.
+    if (!cell->isFull || m->gridNumber != g || m->rotating || m->donat) return {};
+    if (active && active != m) return {};
+    if (!m->burn && (active != m || !m->clickOn)) return {};
+    const eng::Object& o = m->object();
+    if (o.destroyed() || !o.activeInHierarchy()) return {};
+    const eng::Vec3 p = o.position();
+    if (!near(p.x, at.x) || !near(p.z, at.z) || !near(p.y, 0)) return {};
+    // Exact quarter turns: the game's parallel test compares the angles exactly.
+    const float y = m->YAngle();
+    if (y != 0 && y != 90 && y != 180 && y != 270) return {};
+    if (!m->TemplateContacts() || o.localScale.get() != eng::Vec3{1, 1, 1}) return {};
+    if (m->burn) ++burning;
+    b.cells[static_cast<std::size_t>(g)] = {m->colorNumber, static_cast<int>(y),
+                                            m->burn ? rules::State::Burning : rules::State::Settled,
+                                            m->rotationYAxis};
+  }
+  // Every match in play and every burning one stands in its cell.
+  if (burning != gc.activeBurnedCount) return {};
+  for (const eng::Ref<Match>& ref : gc.sceneMatchList) {
+    const Match* m = ref.get();
+    if (!m || !gc.cellAt(m->gridNumber) || gc.cellAt(m->gridNumber)->match.get() != m) return {};
+  }
+  return b;
+}
+
+ContactReader::ContactReader(const GridController* board) : board_(board) {
+  if (board) rest_ = RestingBoard(*board);
+}
+
+const rules::Board* ContactReader::RestFor(const Match& m) const {
+  if (!rest_ || !board_) return nullptr;
+  const GridBox* cell = board_->cellAt(m.gridNumber);
+  return cell && cell->match.get() == &m ? &*rest_ : nullptr;
+}
+
+Match* ContactReader::MatchIn(int g) const {
+  const GridBox* cell = board_ ? board_->cellAt(g) : nullptr;
+  return cell ? cell->match.get() : nullptr;
+}
+
+MatchPoint* ContactReader::Contact(const Match& m, int i) const {
+  if (const rules::Board* b = RestFor(m)) {
+    const rules::Contact c = rules::contactOf(*b, m.gridNumber, i);
+    Match* other = c ? MatchIn(c.cell) : nullptr;
+    return other ? other->matchPointList[static_cast<std::size_t>(c.point)].get() : nullptr;
+  }
+  return m.ContactRay(i);
 }
 
 Match* matchPieceOf(eng::Object* o) {

@@ -2,8 +2,10 @@
 // contact indicators and the timed burn that spreads through a touching group.
 #pragma once
 
+#include <optional>
 #include <vector>
 
+#include "board/rules.h"
 #include "engine/world.h"
 
 namespace mf {
@@ -13,6 +15,14 @@ class EffectManager;
 class SoundManager;
 class Manager;
 class Match;
+class ContactReader;
+
+// The contact points' geometry in the match's own units (the match template builds it, and the
+// rules' contacts hold for it): the stick lies along local x, its contact spheres face away
+// from it.
+constexpr float kMatchEndOffset = 1.0f;      // end points 0 and 1 at local x = +1 and -1
+constexpr float kMatchCentreOffset = 0.25f;  // centre points 2 and 3 at local z = +0.25, -0.25
+constexpr float kMatchPointRadius = 0.25f;   // contact-point spheres
 
 // The running input component (`Manager::instance`). input/ sits above pieces/ (it turns and
 // burns matches), so the pieces read its register through this function, defined there.
@@ -39,6 +49,10 @@ class MatchPoint : public eng::Component {
 
 class Match : public eng::Component {
  public:
+  // The names of the calls a burning match schedules on itself: the next burn step, and its
+  // removal when it has no timer object.
+  static constexpr const char* kBurnedSpeedCall = "BurnedSpeed";
+  static constexpr const char* kRemovedCall = "Removed";
   std::vector<Mask> maskList;  // burn steps, one sequence per direction number; template
   // Contact points: 0, 1 the ends, 2, 3 the centre; template.
   std::vector<eng::Ref<MatchPoint>> matchPointList;
@@ -84,12 +98,20 @@ class Match : public eng::Component {
   void SetColor(int colour, const GridController& board);
   void SetYatay();
   void SetRotationVeriable();
+  // The contacts that count (same colour, not burning, not parallel when met by a centre
+  // point) in contact point order; sets endingDirection when one counts.
   std::vector<Match*> MatchHitList();
+  std::vector<Match*> MatchHitList(const ContactReader& contacts);
+  // Ready to burn: rules::readyToBurn on a board at rest, else the same rule over the rays.
   bool MinimumCountControl();
+  bool MinimumCountControl(const ContactReader& contacts);
   bool DirectionControl(const Match& target) const;
   // The contact ray of contact point i: the contact point it meets, if any.
   MatchPoint* ContactRay(int i) const;
   float YAngle() const;  // the Y Euler angle in [0, 360)
+  // The four contact points stand as the template builds them (numbered in list order, at
+  // their places, facing away from the stick, unscaled spheres under the match's own object).
+  bool TemplateContacts() const;
   // centerRendList[i] exists and is shown.
   bool IndicatorShown(std::size_t i) const;
 
@@ -102,7 +124,7 @@ class Match : public eng::Component {
 
  private:
   void BurnedSpeed();
-  void BurnHitMatch();
+  void BurnHitMatch();  // the fire spreads to the contacts of the colour
   void Removed();
   void ShowIndicator(std::size_t i, bool shown);
   GridController* Board() const;  // gridController, or the running board before start-up
@@ -129,5 +151,36 @@ class Match : public eng::Component {
 
 // The match piece on a copied template: on the object itself or on one of its children.
 Match* matchPieceOf(eng::Object* o);
+
+// The board of active matches: a cell holds a settled match while it has an active match
+// (falling ones included), and the match's colour is all that is read. The move test and the
+// colour choice's neighbours read it.
+rules::Board ActiveBoard(const GridController& board);
+
+// The board at rest as the rules read it (rules::Board: each cell's colour, quarter turn and
+// whether its match plays or burns), or none while anything on it is in between: a match
+// turning, falling, dropping in or flying in a shuffle, a match burnt away this frame, or a
+// board or contact geometry other than the level scenes' (cells kCellSpacing apart, contact
+// rays of length 1). At rest every contact sphere stands where the rules put it, and the
+// contact rays' answers have a margin of at least 0.1 units (scenes/README.md), so the rules
+// and the rays agree; in between only the rays know where the spheres are.
+std::optional<rules::Board> RestingBoard(const GridController& board);
+
+// What the contact points of the board's matches meet, read once for a decision: from the
+// rules on a board at rest, else from each contact point's ray.
+class ContactReader {
+ public:
+  explicit ContactReader(const GridController* board);
+  // The board at rest, if it is; the match must be the one standing in its cell.
+  const rules::Board* RestFor(const Match& m) const;
+  // What contact point i of m meets: another match's contact point, or none.
+  MatchPoint* Contact(const Match& m, int i) const;
+  // The match standing in cell g (burning ones included).
+  Match* MatchIn(int g) const;
+
+ private:
+  const GridController* board_;
+  std::optional<rules::Board> rest_;
+};
 
 }  // namespace mf

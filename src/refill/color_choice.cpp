@@ -31,7 +31,7 @@ rules::RefillRules GridController::refillRules() const {
 
 rules::Board GridController::refillBoard() const {
   rules::Board b;
-  b.rows = static_cast<int>(gridBoxList.size()) / rules::kColumns;
+  b.rows = static_cast<int>(gridBoxList.size()) / kBoardColumns;
   b.cells.resize(gridBoxList.size(), rules::Cell{0, 0, rules::State::Empty});
   for (std::size_t g = 0; g < gridBoxList.size(); ++g) {
     const GridBox* cell = gridBoxList[g].get();
@@ -50,8 +50,9 @@ rules::Board GridController::refillBoard() const {
 int GridController::ChooseColor(int gridNumber) {
   const int cellCount = static_cast<int>(gridBoxList.size());
   const int c = MaterialID(GetMat(cellAt(gridNumber)));
-  const bool bottomRow = gridNumber >= cellCount - 8;
-  const GridBox* beside = cellAt(bottomRow ? gridNumber - 8 : gridNumber + 8);
+  const bool bottomRow = gridNumber >= cellCount - kBoardColumns;
+  const GridBox* beside =
+      cellAt(bottomRow ? gridNumber - kBoardColumns : gridNumber + kBoardColumns);
   std::optional<int> besideColour;
   if (beside && beside->match) besideColour = beside->match->colorNumber;
   return rules::shiftedColour(c, besideColour, bottomRow, refillRules(),
@@ -59,19 +60,15 @@ int GridController::ChooseColor(int gridNumber) {
 }
 
 eng::MaterialPtr GridController::GetMat(GridBox* controlGrid) {
+  // The settled matches of the four neighbour cells, above, below, right and left: a cell
+  // counts while it has an active match (one still dropping in or burning has none).
   std::vector<int> found;
-  if (controlGrid) {
-    eng::Vec3 origin = controlGrid->object().position();
-    origin.y -= 0.5f;
-    static constexpr eng::Vec3 kDirections[] = {{0, 0, 1}, {0, 0, -1}, {1, 0, 0}, {-1, 0, 0}};
-    for (const eng::Vec3& dir : kDirections) {
-      auto hit = world().raycast(origin, dir, 5, gridMask);
-      if (!hit || !hit->object) continue;
-      GridBox* box = hit->object->getComponent<GridBox>();
-      // Only settled matches count: one still dropping in or burning has no activeMatch.
-      if (box && box->activeMatch) found.push_back(box->activeMatch->colorNumber);
-    }
-  }
+  const auto at = std::find_if(
+      gridBoxList.begin(), gridBoxList.end(),
+      [controlGrid](const eng::Ref<GridBox>& c) { return controlGrid && c.get() == controlGrid; });
+  if (at != gridBoxList.end())
+    found = rules::settledNeighbourColours(ActiveBoard(*this),
+                                           static_cast<int>(at - gridBoxList.begin()));
   const int id = rules::startColour(found, refillRules(), *world().services().random);
   return id >= 0 && id < static_cast<int>(matList.size()) ? matList[static_cast<std::size_t>(id)]
                                                           : nullptr;

@@ -37,7 +37,7 @@ void GridController::PositionControl() {
       Match* m = ref.get();
       if (!m) continue;
       const int g = m->gridNumber;
-      const int t = g + 8;
+      const int t = g + kBoardColumns;  // the cell below
       if (g < 0 || t >= cellCount) continue;
       GridBox* below = gridBoxList[static_cast<std::size_t>(t)].get();
       if (!below || below->isFull || below->activeMatch) continue;

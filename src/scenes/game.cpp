@@ -29,7 +29,8 @@ void Game::start(int scene) {
 bool Game::settled() const {
   GridController* g = GridController::instance.get();
   if (!g) return true;
-  if (g->shuffle || world_->anyScheduled("PositionControl") || g->activeBurnedCount > 0)
+  if (g->shuffle || world_->anyScheduled(GridController::kPositionControlCall) ||
+      g->activeBurnedCount > 0)
     return false;
   auto busy = [&](const Match* m) {
     return m && (m->rotating || m->burn || world_->isTweening(&m->object()));

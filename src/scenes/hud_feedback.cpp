@@ -60,7 +60,8 @@ void HudFeedback::updateHintWiggle() {
         pulsing.push_back(static_cast<int>(n));
     }
   auto nextTo = [](int a, int b) {
-    return std::abs(a - b) == 8 || (std::abs(a - b) == 1 && a / 8 == b / 8);
+    return std::abs(a - b) == kBoardColumns ||
+           (std::abs(a - b) == 1 && a / kBoardColumns == b / kBoardColumns);
   };
   eng::Object* body = nullptr;
   for (int g : pulsing) {

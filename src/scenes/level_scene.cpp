@@ -25,9 +25,9 @@ using eng::Vec2;
 using eng::Vec3;
 
 eng::Vec3 cellPosition(int g, int rows) {
-  int row = g / 8, col = g % 8;
+  int row = g / kBoardColumns, col = g % kBoardColumns;
   // Worked out in double so that the float lands on the nearest value (-8.4, not -8.400001).
-  double x = (col - 3.5) * kCellSpacingExact;
+  double x = (col - (kBoardColumns - 1) / 2.0) * kCellSpacingExact;
   double z = ((rows - 1) / 2.0 - row) * kCellSpacingExact;
   return {static_cast<float>(x), 0, static_cast<float>(z)};
 }
@@ -386,7 +386,7 @@ void buildTutorialHint(Ui& ui, Object* safe, UIManager* um, const LevelFile& lev
   int target = level.tutorial && !level.tutorial->steps.empty() &&
                        !level.tutorial->steps[0].gridNumberList.empty()
                    ? level.tutorial->steps[0].gridNumberList[0]
-                   : (level.rows / 2) * 8 + 3;
+                   : (level.rows / 2) * kBoardColumns + kBoardColumns / 2 - 1;
   Object* hand = ui.at("Hand", ui.w.find("Canvas"), {0, 0}, {170, 170}, {0, 0});
   ui.image(hand, "hand");
   hand->addComponent<HandTap>()->follow(cellPosition(target, level.rows), {40, -60});
@@ -427,7 +427,7 @@ void buildLevelScene(eng::World& w, const LevelFile& level, LevelDataSO* table,
   camObj->addComponent<eng::Camera>();
 
   // Cells: a floor tile on the cell layer with its markers; floors alternate by cell number.
-  int cellCount = level.rows * 8;
+  int cellCount = level.rows * kBoardColumns;
   std::vector<GridBox*> cells;
   for (int g = 0; g < cellCount; ++g) {
     Object* c = w.createObject("Grid_" + std::to_string(g));

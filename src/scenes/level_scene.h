@@ -1,15 +1,14 @@
 // Builds a level scene from a level file: camera, cells, match template, managers, interface.
 #pragma once
 
+#include "board/columns.h"
 #include "board/level_data.h"
 #include "board/level_file.h"
 #include "engine/world.h"
 
 namespace mf {
 
-// Board geometry shared by the scene builder, the match template and the tests.
-constexpr double kCellSpacingExact = 2.4;  // positions are worked out from this, then rounded
-constexpr float kCellSpacing = static_cast<float>(kCellSpacingExact);
+// The cells' spacing is the board's (board/columns.h); the camera's size is the scene's.
 constexpr float kCameraSize = 18.17f;
 
 // The world position of cell g on a board of `rows` rows of eight (row 0 at the top).

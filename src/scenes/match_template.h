@@ -4,13 +4,13 @@
 
 #include "board/grid_controller.h"
 #include "engine/world.h"
+#include "pieces/match.h"
 
 namespace mf {
 
-// Geometry of the template in the match's own units; the stick lies along local x.
-constexpr float kMatchEndOffset = 1.0f;      // end points at local x = +-1
-constexpr float kMatchCentreOffset = 0.25f;  // centre points at local z = +-0.25
-constexpr float kMatchPointRadius = 0.25f;   // contact-point spheres
+// Geometry of the template in the match's own units; the stick lies along local x. The contact
+// points' geometry (kMatchEndOffset, kMatchCentreOffset, kMatchPointRadius) is the piece's
+// (pieces/match.h).
 constexpr float kMatchStickLength = 2.0f;
 // Across and up: thick enough that the head's colour mark reads on a phone.
 constexpr float kMatchStickThickness = 0.4f;

@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "board/columns.h"
 #include "scenes/level_scene.h"
 
 namespace mf {
 
 namespace {
 
-constexpr double kColumns = 8;
 // Above and below the cells' spacing the board keeps this much room (world units); the floors
 // themselves stop 0.05 inside their spacing, so a tenth of a unit parts them from the bars.
 constexpr double kBoardMarginZ = 0.05;
@@ -64,7 +64,7 @@ void putCaption(Placer& p, int lines, float x0, float x1, float bottom) {
 // shows it across the zone's width; centred on `prefer` where it fits there.
 void fitBoard(const ScreenShape& sh, const eng::Rect& zone, eng::Vec2 prefer, ScreenLayout& out) {
   const double rows = std::max(sh.rows, 1);
-  const double boardW = kColumns * kCellSpacingExact;
+  const double boardW = kBoardColumns * kCellSpacingExact;
   const double boardH = rows * kCellSpacingExact + 2 * kBoardMarginZ;
   // Across: the eight columns and their side margins fill the zone's width as they fill the
   // 1080-pixel reference screen at the reference camera size (worked out in double, so that

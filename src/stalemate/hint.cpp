@@ -26,11 +26,12 @@ void pulseFloor(eng::Renderer& floor, eng::MaterialPtr there, eng::MaterialPtr b
 }  // namespace
 
 void Stalemate::ControlHint(GridController& board) {
+  const rules::Board b = ActiveBoard(board);
   for (std::size_t n = 0; n < board.gridBoxList.size(); ++n) {
     GridBox* cell = board.gridBoxList[n].get();
     // Unlike the move check, an unoccupied cell only drops out of the search.
     if (!cell || !cell->isFull || !cell->activeMatch) continue;
-    if (!PassesMoveTest(board, static_cast<int>(n))) continue;
+    if (!rules::passesMoveTest(b, static_cast<int>(n))) continue;
     if (n >= gridBoxRend.size() || n >= matOrijinals.size()) return;
     if (eng::Renderer* floor = gridBoxRend[n].get()) pulseFloor(*floor, tempMat, matOrijinals[n]);
     cell->NeighbourHint(tempMat, matOrijinals[n]);

@@ -32,7 +32,8 @@ class Stalemate : public eng::Component {
   void CountFrame(GridController& board);
   // The move check: logs the first offered move, or shuffles a full board that offers none.
   void MoveControl(GridController& board);
-  // Whether turning the match in cell n can make it burn (two matching direct neighbours).
+  // Whether turning the match in cell n can make it burn: rules::passesMoveTest on the board
+  // of active matches (ActiveBoard, pieces/match.h).
   static bool PassesMoveTest(const GridController& board, int n);
   // Every cell holds a settled match.
   static bool GridFullControl(const GridController& board);

@@ -160,7 +160,8 @@ TEST(Bots, GreedyAnswerAgreesWithTheGame) {
       const bots::TurnValue v = bots::valueOfTurn(b, cell, before);
       p.tap(cell);
       // Up to the refill: the turn's own burn, nothing the refill forms.
-      for (int i = 0; i < 3000 && !p.game().world().anyScheduled("PositionControl"); ++i) {
+      for (int i = 0;
+           i < 3000 && !p.game().world().anyScheduled(GridController::kPositionControlCall); ++i) {
         if (!p.grid().rotatingObject && p.grid().activeBurnedCount == 0) break;
         p.frame();
       }

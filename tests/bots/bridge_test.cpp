@@ -1,10 +1,14 @@
-// The rules module agrees with the game: on every shipped level's starting board, on tiny
-// boards with every pair of turns, and through long random runs, every contact ray's answer,
-// contact listing, burn direction, readiness and move test is the same, and a tap burns
-// exactly the group the rules predict.
+// The game reads the contacts of a board at rest from the rules module and casts contact rays
+// only while something on the board is in between (a match turning, falling, dropping in or
+// flying in a shuffle). These tests hold the two readings together: at rest the rays answer
+// what the rules answer (every contact, listing, burn direction, readiness and move test), on
+// every shipped starting board, on tiny boards with every pair of turns and in every frame of
+// random runs; the in-between states are never taken for rest; and a tap burns exactly the
+// group the rules predict.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 
@@ -17,16 +21,22 @@
 namespace mf::test {
 namespace {
 
-// Every answer of the rules against the game's own on the running board (which must be
-// settled: the rules do not know of turning or falling matches).
+// On a board at rest, the contact rays (a reader that is handed no board casts them) answer
+// what the rules answer, and the game reads the rules' board.
 void expectAgrees(GridController& gc, const std::string& where) {
+  const std::optional<rules::Board> rest = RestingBoard(gc);
+  ASSERT_TRUE(rest.has_value()) << where << ": a settled board is not read as at rest";
   const rules::Board b = bots::readBoard(gc);
+  const ContactReader rays(nullptr);
   for (int g = 0; g < b.size(); ++g) {
     SCOPED_TRACE(where + ", cell " + std::to_string(g));
+    EXPECT_EQ(rest->at(g).state, b.at(g).state);
     Match* m = gc.gridBoxList[static_cast<std::size_t>(g)]->activeMatch.get();
     ASSERT_EQ(m != nullptr, b.at(g).state == rules::State::Settled);
     EXPECT_EQ(gc.PassesMoveTest(g), rules::passesMoveTest(b, g));
     if (!m) continue;
+    EXPECT_EQ(rest->at(g).colorNumber, b.at(g).colorNumber);
+    EXPECT_EQ(rest->at(g).angle, b.at(g).angle);
     for (int i = 0; i < rules::kPoints; ++i) {
       const MatchPoint* q = m->ContactRay(i);
       const rules::Contact c = rules::contactOf(b, g, i);
@@ -36,11 +46,30 @@ void expectAgrees(GridController& gc, const std::string& where) {
     int direction = m->endingDirection;
     const std::vector<int> listed = rules::contactList(b, g, &direction);
     std::vector<int> game;
-    for (Match* x : m->MatchHitList()) game.push_back(x->gridNumber);
+    for (Match* x : m->MatchHitList(rays)) game.push_back(x->gridNumber);
     EXPECT_EQ(game, listed);
     EXPECT_EQ(m->endingDirection, direction);
-    EXPECT_EQ(m->MinimumCountControl(), rules::readyToBurn(b, g));
+    EXPECT_EQ(m->MinimumCountControl(rays), rules::readyToBurn(b, g));
   }
+}
+
+// Whenever the board reads as at rest, every contact ray of every match standing in its cell
+// meets what the rules' contact says. Returns whether the board was at rest.
+bool raysAgreeAtRest(GridController& gc, const std::string& where) {
+  const std::optional<rules::Board> rest = RestingBoard(gc);
+  if (!rest) return false;
+  for (int g = 0; g < rest->size(); ++g) {
+    if (rest->at(g).state == rules::State::Empty) continue;
+    const Match* m = gc.gridBoxList[static_cast<std::size_t>(g)]->match.get();
+    for (int i = 0; i < rules::kPoints; ++i) {
+      const MatchPoint* q = m->ContactRay(i);
+      const rules::Contact c = rules::contactOf(*rest, g, i);
+      EXPECT_EQ(q ? q->mainMatch->gridNumber : -1, c.cell)
+          << where << ", cell " << g << " point " << i;
+      EXPECT_EQ(q ? q->pointNumber : -1, c.point) << where << ", cell " << g << " point " << i;
+    }
+  }
+  return true;
 }
 
 TEST(RulesBridge, ShippedStartingBoards) {
@@ -78,7 +107,7 @@ std::set<int> burntByTap(bots::Player& p, int cell, const rules::Board& before) 
   for (auto& c : gc.gridBoxList) originals.emplace_back(c->activeMatch.get());
   p.tap(cell);
   for (int i = 0; i < 3000; ++i) {
-    if (p.game().world().anyScheduled("PositionControl")) break;
+    if (p.game().world().anyScheduled(GridController::kPositionControlCall)) break;
     if (!gc.rotatingObject && gc.activeBurnedCount == 0) break;  // the turn burnt nothing
     p.frame();
   }
@@ -163,9 +192,9 @@ TEST(RulesBridge, RefillRulesRefillAsTheGameDoes) {
       for (int i = 0; i < 3000 && !ran; ++i) {
         burnt = p.grid().refillBoard();
         drawn = *w.services().random;
-        const bool due = w.anyScheduled("PositionControl");
+        const bool due = w.anyScheduled(GridController::kPositionControlCall);
         p.frame();
-        ran = due && !w.anyScheduled("PositionControl") &&
+        ran = due && !w.anyScheduled(GridController::kPositionControlCall) &&
               std::none_of(burnt.cells.begin(), burnt.cells.end(), [](const rules::Cell& c) {
                 return c.state == rules::State::Burning || c.state == rules::State::Dropping;
               });
@@ -187,6 +216,95 @@ TEST(RulesBridge, RefillRulesRefillAsTheGameDoes) {
     }
   }
   EXPECT_GE(refills, 12);
+}
+
+// Random taps that do not wait for the board: turns overlap chains, falls and drops. No frame
+// with a match of the board moving (turning, falling, dropping in) reads as at rest; in every
+// frame that does, the rays agree with the rules; and both kinds of frame occur.
+TEST(RulesBridge, EveryFrameAtRestTheRaysAgree) {
+  int atRest = 0, between = 0;
+  for (std::size_t index : {0u, 7u, 21u}) {
+    LevelFile level = shippedLevels().at(index);
+    for (auto& m : level.missions) m.moveCount = 1000;
+    bots::Player p(level, 31 + static_cast<std::uint32_t>(index));
+    eng::Random taps(5 + static_cast<std::uint32_t>(index));
+    for (int f = 0; f < byBuild(600, 3000, 1200) && !p.over(); ++f) {
+      if (f % 9 == 0) p.tap(taps.range(0, static_cast<int>(p.grid().gridBoxList.size())));
+      p.frame();
+      const std::string where = level.name + " frame " + std::to_string(f);
+      GridController& gc = p.grid();
+      bool moving = false;
+      for (const auto& cell : gc.gridBoxList)
+        if (const Match* m = cell->match.get())
+          moving = moving || m->rotating || p.game().world().isTweening(&m->object());
+      for (const auto& m : gc.sceneMatchList)
+        moving = moving || (m && p.game().world().isTweening(&m->object()));
+      const bool rest = raysAgreeAtRest(gc, where);
+      if (moving) {
+        EXPECT_FALSE(rest) << where;
+      }
+      (rest ? atRest : between)++;
+    }
+  }
+  EXPECT_GT(atRest, 0);
+  EXPECT_GT(between, 0);
+}
+
+// The states in between are never read as rest: a match mid-turn, one moved off its cell or
+// turned off a quarter, one dropping in, a shuffle, a contact point off its place. (Falls and
+// drops of real refills are checked frame by frame in the runs above.)
+TEST(RulesBridge, InBetweenStatesAreNotAtRest) {
+  LevelFile level =
+      makeLevel({"0h 1v 2h 1v 2h 1v 2h 1v", "1v 2h 1v 2h 1v 2h 1v 2h", "2h 1v 2h 1v 2h 1v 2h 1v"});
+  level.otoControl = false;
+  {
+    SCOPED_TRACE("settled");
+    TestGame g(level);
+    g.start(2);
+    EXPECT_TRUE(RestingBoard(g.grid()));
+  }
+  {
+    SCOPED_TRACE("a match mid-turn, and again at rest once it has turned");
+    TestGame g(level);
+    g.start(2);
+    g.tap(12);
+    g.frames(3);
+    ASSERT_TRUE(g.activeAt(12)->rotating);
+    EXPECT_FALSE(RestingBoard(g.grid()));
+    ASSERT_TRUE(g.settle());
+    EXPECT_TRUE(RestingBoard(g.grid()));
+  }
+  struct Case {
+    const char* name;
+    void (*change)(TestGame&);
+  };
+  const Case cases[] = {
+      {"moved off its cell",
+       [](TestGame& g) {
+         g.activeAt(9)->object().localPosition = {0.5f, 0, 0};
+       }},
+      {"off a quarter turn",
+       [](TestGame& g) {
+         g.activeAt(9)->object().setEulerAngles({0, 45, 0});
+       }},
+      {"a shuffle under way", [](TestGame& g) { g.grid().shuffle = true; }},
+      {"dropping in (placed, not yet landed)",
+       [](TestGame& g) {
+         g.cell(9).match->clickOn = false;
+         g.cell(9).activeMatch.reset();
+       }},
+      {"a contact point moved",
+       [](TestGame& g) {
+         g.activeAt(9)->matchPointList[2]->object().localPosition = {1, 0, 0};
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestGame g(level);
+    g.start(2);
+    c.change(g);
+    EXPECT_FALSE(RestingBoard(g.grid()));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedLevels, RulesBridgeRun,

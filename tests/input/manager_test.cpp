@@ -38,7 +38,7 @@ TEST(ManagerTurn, ReleaseTurnsTheMatchAQuarterLinearlyInAFifthOfASecond) {
   EXPECT_TRUE(m->rotating && m->controlOn && g.grid().rotatingObject);
   EXPECT_EQ(g.grid().moveCount, 19);
   EXPECT_EQ(g.grid().moveCountText->text, "19");
-  EXPECT_TRUE(g.manager().isInvoking("Win_FailControl"));
+  EXPECT_TRUE(g.manager().isInvoking(Manager::kWinFailControlCall));
   g.frames(6);
   EXPECT_NEAR(m->YAngle(), 135, 0.01) << "halfway after half the time: linear";
   g.frames(6);

@@ -67,7 +67,7 @@ TEST(BurnChain, TurnedMatchSetsOffItsGroupLinkByLink) {
   EXPECT_FALSE(a);
   EXPECT_FALSE(b);
   EXPECT_EQ(gc.activeBurnedCount, 0);
-  EXPECT_TRUE(gc.isInvoking("PositionControl"));
+  EXPECT_TRUE(gc.isInvoking(GridController::kPositionControlCall));
   EXPECT_FALSE(gc.rotatingObject) << "moves are left: the board is free again";
   int heavy = static_cast<int>(
       std::count_if(g.s.haptics.plays.begin(), g.s.haptics.plays.end(),

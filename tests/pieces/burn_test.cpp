@@ -66,7 +66,7 @@ TEST(BurnStart, MarksTheMatchCellBoardAndFeedback) {
   EXPECT_FALSE(ref) << "the burnt match is destroyed";
   EXPECT_FALSE(board.cell(9).isFull);
   EXPECT_FALSE(board.cell(9).match) << "the cell's match reads as none once removed";
-  EXPECT_TRUE(board.grid().isInvoking("PositionControl"));
+  EXPECT_TRUE(board.grid().isInvoking(GridController::kPositionControlCall));
 }
 
 // With 0.001 s between steps a five-step burn shows one step per frame and is removed the
@@ -210,7 +210,7 @@ int refillSchedules(TestBoard& board, int frames, int secondStartFrame, Match* s
   for (int f = 0; f < frames; ++f) {
     if (f == secondStartFrame) burn(second, 0);
     board.frames(1);
-    bool now = board.grid().isInvoking("PositionControl");
+    bool now = board.grid().isInvoking(GridController::kPositionControlCall);
     if (now && !was) ++schedules;
     was = now;
   }
@@ -262,7 +262,7 @@ TEST(BurnChainEnd, MovesLeftFreeTheBoardNoMovesLoseUnlessDecided) {
     board.grid().rotatingObject = true;
     board.grid().EndBurn();
     EXPECT_EQ(board.grid().activeBurnedCount, c.burning - 1);
-    EXPECT_EQ(board.grid().isInvoking("PositionControl"), c.refill);
+    EXPECT_EQ(board.grid().isInvoking(GridController::kPositionControlCall), c.refill);
     EXPECT_EQ(board.grid().rotatingObject, c.rotatingAfter);
     EXPECT_EQ(board.grid().gameEnd, c.gameEndAfter);
   }

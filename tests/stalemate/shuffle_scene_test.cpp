@@ -66,7 +66,7 @@ TEST(ShuffleScene, AReleaseAfterTheShuffleLeavesTheRetiredMatchAlone) {
   EXPECT_EQ(old->YAngle(), angle);
   EXPECT_FALSE(old->object().activeSelf());
   EXPECT_EQ(g.activeAt(5), shown);
-  EXPECT_FALSE(g.manager().isInvoking("Win_FailControl"));
+  EXPECT_FALSE(g.manager().isInvoking(Manager::kWinFailControlCall));
 }
 
 TEST(ShuffleScene, FullBoardWithoutAMoveIsShuffledAtFrame101AndRestoresTheStart) {
