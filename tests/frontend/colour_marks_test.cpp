@@ -40,7 +40,7 @@ struct Sticks {
       eng::Object* o = world->createObject("Stick" + std::to_string(c));
       o->localPosition = {0, 0, 3.0f - 1.2f * static_cast<float>(c)};
       auto* r = o->addComponent<eng::Renderer>();
-      r->mesh = "stick";
+      r->mesh = eng::Mesh::Stick;
       r->meshScale = {mf::kMatchStickLength, mf::kMatchStickThickness, mf::kMatchStickThickness};
       r->castShadows = false;
       r->materials = {world->resources().material("Front_" + std::to_string(c)),

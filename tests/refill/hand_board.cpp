@@ -13,7 +13,7 @@ eng::Prefab handMatchTemplate() {
   p.build = [](eng::World& w) {
     eng::Object* o = w.createObject("Match");
     auto* r = o->addComponent<eng::Renderer>();
-    r->mesh = "stick";
+    r->mesh = eng::Mesh::Stick;
     r->materials = {eng::makeMaterial("Body", {}), eng::makeMaterial("Body", {})};
     auto* m = o->addComponent<Match>();
     m->rend = r;
