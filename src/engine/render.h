@@ -1,4 +1,5 @@
 // Render data the front end draws from: materials, renderers with material slots, particles.
+// Everything the front end needs to draw is here as data; names are for people and the dump.
 #pragma once
 
 #include <memory>
@@ -12,19 +13,37 @@ namespace eng {
 struct Material {
   std::string name;
   Color color;
+  // The match colour number it shows (-1 for none): a match head of that colour carries the
+  // colour's mark.
+  int colour = -1;
 };
 using MaterialPtr = std::shared_ptr<Material>;
 
-inline MaterialPtr makeMaterial(std::string name, Color color) {
-  return std::make_shared<Material>(Material{std::move(name), color});
+inline MaterialPtr makeMaterial(std::string name, Color color, int colour = -1) {
+  return std::make_shared<Material>(Material{std::move(name), color, colour});
 }
 
-// A mesh drawn with one material per slot. `mesh` names a shape the front end knows
-// ("stick", "floor", "indicator", "burn", "cube", "quad").
+// The shapes the front end builds a mesh for.
+enum class Mesh { Floor, Stick, Indicator, Burn, Cube, Quad };
+constexpr int kMeshCount = 6;
+// How a mesh is shaded: glossy (sticks), matte (floor tiles), charred with moving embers (a
+// burn step), glowing (an indicator).
+enum class Shading { Glossy, Matte, Charred, Glowing };
+constexpr int kShadingCount = 4;
+// The pass a mesh is drawn in: the floor pass lies flat on the table under everything else,
+// with soft wide shadows; the pieces' pass stands on it.
+enum class DrawPass { Pieces, Floor };
+
+// A mesh's name, for messages and tests.
+const char* meshName(Mesh mesh);
+
+// A mesh drawn with one material per slot.
 class Renderer : public Component {
  public:
   Renderer() { dataOnly_ = true; }
-  std::string mesh = "cube";
+  Mesh mesh = Mesh::Cube;
+  Shading shading = Shading::Glossy;
+  DrawPass pass = DrawPass::Pieces;
   Vec3 meshScale{1, 1, 1};  // size of the mesh in the object's local units
   bool castShadows = true;
   // Shared materials; several renderers may hold the same material.

@@ -70,25 +70,19 @@ float headMarkSize(float stickThickness) {
   return kHeadWidth * std::fabs(stickThickness) * 0.95f;
 }
 
-void addHeadMarks(Batch2D& batch, const eng::World& world, const eng::Camera& cam) {
+void addHeadMark(Batch2D& batch, const eng::Object& o, const eng::Renderer& r,
+                 const eng::Camera& cam) {
+  if (r.mesh != eng::Mesh::Stick || r.materials.empty() || !r.materials[0]) return;
+  const int colour = r.materials[0]->colour;
+  if (colour < 0) return;
   const float unit = static_cast<float>(cam.screenHeight()) / (2 * cam.orthographicSize);
-  for (auto& op : world.objects()) {
-    const eng::Object& o = *op;
-    if (o.destroyed() || !o.activeInHierarchy()) continue;
-    auto* r = o.getComponent<eng::Renderer>();
-    if (!r || !r->enabled || r->mesh != "stick" || r->materials.empty() || !r->materials[0])
-      continue;
-    int colour = colourNumberIn(r->materials[0]->name);
-    if (colour < 0) continue;
-    eng::Vec3 s = eng::mul(o.lossyScale(), r->meshScale);
-    eng::Mat3 rot = o.rotation();
-    eng::Vec3 head = o.position() + rot * eng::mul(kHeadTop, s);
-    eng::Vec3 along = rot.c0;
-    eng::Vec3 p = cam.worldToScreenPoint(head);
-    float size = headMarkSize(s.z) * unit;
-    addMark(batch, colour, {p.x, p.y}, size, std::atan2(along.z, along.x) / eng::kDegToRad,
-            kHeadInk);
-  }
+  eng::Vec3 s = eng::mul(o.lossyScale(), r.meshScale);
+  eng::Mat3 rot = o.rotation();
+  eng::Vec3 head = o.position() + rot * eng::mul(kHeadTop, s);
+  eng::Vec3 along = rot.c0;
+  eng::Vec3 p = cam.worldToScreenPoint(head);
+  float size = headMarkSize(s.z) * unit;
+  addMark(batch, colour, {p.x, p.y}, size, std::atan2(along.z, along.x) / eng::kDegToRad, kHeadInk);
 }
 
 }  // namespace fe

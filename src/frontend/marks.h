@@ -6,7 +6,8 @@
 
 #include "engine/camera.h"
 #include "engine/math.h"
-#include "engine/world.h"
+#include "engine/object.h"
+#include "engine/render.h"
 #include "frontend/batch2d.h"
 
 namespace fe {
@@ -18,8 +19,8 @@ constexpr int kMarkCount = 6;
 // The mark of colour number c; numbers past the six marks take them round again.
 Mark markOf(int colour);
 
-// The colour number at the end of a material or sprite name ("Front_3", "goal_3" -> 3), or -1
-// when the name ends in no number.
+// The colour number at the end of a sprite name ("goal_3" -> 3), or -1 when the name ends in
+// no number.
 int colourNumberIn(const std::string& name);
 
 // Adds colour c's mark centred at `centre` (device pixels), `size` pixels across, turned by
@@ -30,8 +31,9 @@ void addMark(Batch2D& batch, int colour, eng::Vec2 centre, float size, float ang
 // (its renderer's meshScale z): nearly the head's whole width.
 float headMarkSize(float stickThickness);
 
-// Adds the mark of every shown match stick (mesh "stick", colour from its front material's
-// name) on the top of its head, as `cam` shows it.
-void addHeadMarks(Batch2D& batch, const eng::World& world, const eng::Camera& cam);
+// Adds the mark of a shown match stick (a renderer of eng::Mesh::Stick, whose front material
+// has a colour number) on the top of its head, as `cam` shows it; nothing for any other.
+void addHeadMark(Batch2D& batch, const eng::Object& o, const eng::Renderer& r,
+                 const eng::Camera& cam);
 
 }  // namespace fe

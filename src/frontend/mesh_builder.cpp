@@ -191,26 +191,27 @@ MeshData quadMesh() {
 
 }  // namespace
 
-const std::vector<std::string>& meshNames() {
-  static const std::vector<std::string> names{"floor", "stick", "indicator",
-                                              "burn",  "cube",  "quad"};
-  return names;
+const std::vector<eng::Mesh>& allMeshes() {
+  static const std::vector<eng::Mesh> meshes{eng::Mesh::Floor,     eng::Mesh::Stick,
+                                             eng::Mesh::Indicator, eng::Mesh::Burn,
+                                             eng::Mesh::Cube,      eng::Mesh::Quad};
+  return meshes;
 }
 
-int meshDetails(const std::string& name) {
-  if (name == "stick") return kStickDetails;
-  if (name == "indicator") return kIndicatorDetails;
+int meshDetails(eng::Mesh mesh) {
+  if (mesh == eng::Mesh::Stick) return kStickDetails;
+  if (mesh == eng::Mesh::Indicator) return kIndicatorDetails;
   return 1;
 }
 
-int meshDetailFor(const std::string& name, float unitPixelsX, float unitPixelsZ) {
+int meshDetailFor(eng::Mesh mesh, float unitPixelsX, float unitPixelsZ) {
   // The round part that has cuts, and its radii along x and z in the mesh's unit.
   const RoundCut* cuts = nullptr;
   int count = 0;
   float rx = 0, rz = 0;
-  if (name == "stick") {
+  if (mesh == eng::Mesh::Stick) {
     cuts = kStickCuts, count = kStickDetails, rx = kHeadRadiusX, rz = kHeadRadiusZ;
-  } else if (name == "indicator") {
+  } else if (mesh == eng::Mesh::Indicator) {
     cuts = kIndicatorCuts, count = kIndicatorDetails, rx = rz = kIndicatorRadius;
   } else {
     return 0;
@@ -224,12 +225,21 @@ int meshDetailFor(const std::string& name, float unitPixelsX, float unitPixelsZ)
   return 0;
 }
 
-MeshData buildMesh(const std::string& name, int detail) {
-  if (name == "floor") return floorTile();
-  if (name == "stick") return stick(std::clamp(detail, 0, kStickDetails - 1));
-  if (name == "indicator") return indicator(std::clamp(detail, 0, kIndicatorDetails - 1));
-  if (name == "burn") return burnSegment();
-  if (name == "quad") return quadMesh();
+MeshData buildMesh(eng::Mesh mesh, int detail) {
+  switch (mesh) {
+    case eng::Mesh::Floor:
+      return floorTile();
+    case eng::Mesh::Stick:
+      return stick(std::clamp(detail, 0, kStickDetails - 1));
+    case eng::Mesh::Indicator:
+      return indicator(std::clamp(detail, 0, kIndicatorDetails - 1));
+    case eng::Mesh::Burn:
+      return burnSegment();
+    case eng::Mesh::Quad:
+      return quadMesh();
+    case eng::Mesh::Cube:
+      break;
+  }
   return cube();
 }
 

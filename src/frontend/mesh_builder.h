@@ -1,4 +1,5 @@
-// Procedural meshes the scene names: floor tile, match stick, indicator dot, burn segment, cube.
+// Procedural meshes of every eng::Mesh: floor tile, match stick, indicator dot, burn segment,
+// cube and flat quad.
 #pragma once
 
 #include <cstdint>
@@ -6,6 +7,7 @@
 #include <vector>
 
 #include "engine/math.h"
+#include "engine/render.h"
 
 namespace fe {
 
@@ -32,18 +34,18 @@ struct MeshData {
 constexpr float kStickHeadX = 0.33f;
 constexpr float kStickHeadTop = 0.65f;
 constexpr float kStickHeadWidth = 1.9f;
-// The mesh for a renderer's mesh name; an unknown name gets the unit cube. Detail 0 is the
-// finest cut of the shape; a mesh may have coarser ones (1, 2, ...) for when it is drawn small.
-MeshData buildMesh(const std::string& name, int detail = 0);
+// The mesh of a renderer's eng::Mesh. Detail 0 is the finest cut of the shape; a mesh may have
+// coarser ones (1, 2, ...) for when it is drawn small.
+MeshData buildMesh(eng::Mesh mesh, int detail = 0);
 // How many cuts a mesh has (1 for most).
-int meshDetails(const std::string& name);
+int meshDetails(eng::Mesh mesh);
 // The farthest a coarser cut's outline may stray from the true shape's, in screen pixels.
 constexpr float kMaxOutlineError = 0.25f;
 // The coarsest cut whose outline stays within kMaxOutlineError of the true shape when one unit
 // of the mesh's x and z spans the given screen pixels (0 when even the finest strays more).
-int meshDetailFor(const std::string& name, float unitPixelsX, float unitPixelsZ);
-// Every mesh name the renderer knows, in a fixed order.
-const std::vector<std::string>& meshNames();
+int meshDetailFor(eng::Mesh mesh, float unitPixelsX, float unitPixelsZ);
+// Every mesh, in a fixed order.
+const std::vector<eng::Mesh>& allMeshes();
 
 // The lowest y of any triangle that faces upwards (its outward side has a normal with y > 0,
 // not just a face seen edge-on); 0 for a mesh with none.

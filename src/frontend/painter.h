@@ -5,7 +5,7 @@
 
 #include "engine/services/device.h"
 #include "frontend/batch2d.h"
-#include "frontend/text_cache.h"
+#include "frontend/text_source.h"
 
 namespace fe {
 
@@ -14,7 +14,7 @@ enum class TextAlign { Left, Center, Right };
 class Painter {
  public:
   // textScale: drawn pixels per device pixel, so strings are rendered sharp at the window's size.
-  Painter(Batch2D& batch, TextCache* text, float textScale)
+  Painter(Batch2D& batch, TextSource* text, float textScale)
       : batch_(batch), text_(text), textScale_(textScale) {}
 
   // A sprite by name in a rectangle (device pixels), tinted, turned about its centre. Names the
@@ -38,7 +38,7 @@ class Painter {
   void face(const eng::Rect& r, float angle, bool happy, int eyes);
   void hand(const eng::Rect& r, float angle);
   Batch2D& batch_;
-  TextCache* text_;
+  TextSource* text_;
   float textScale_;
   int texts_ = 0;
 };

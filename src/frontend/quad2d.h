@@ -18,6 +18,10 @@ enum class Shape {
   Arc = 7,      // the lower half of a ring (a smile); extra = thickness in pixels
 };
 constexpr int kShapeCount = 8;
+constexpr unsigned shapeBit(Shape s) {
+  return 1u << static_cast<int>(s);
+}
+constexpr unsigned kAllShapes = (1u << kShapeCount) - 1;
 
 // Positions and sizes in device screen pixels, y up; angle in degrees, counter-clockwise.
 struct Quad2D {

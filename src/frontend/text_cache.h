@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "frontend/gl.h"
+#include "frontend/text_source.h"
 
 struct _TTF_Font;
 
@@ -17,18 +18,12 @@ namespace fe {
 // fonts-dejavu-core. Returns the first that exists, or "" when none does.
 std::string findFontPath(const std::string& explicitPath, bool bold);
 
-struct TextTexture {
-  GLuint texture = 0;
-  int width = 0, height = 0;             // pixels of the rendered string
-  float u0 = 0, v0 = 0, u1 = 1, v1 = 1;  // its place in the texture (v0 the top row)
-};
-
 // Strings share one atlas texture, so the interface's text and shapes draw in one call. Each
 // string sits in the atlas with a one-texel border copied from its edge, so filtering at its
 // edges reads what a texture of its own would read there. A string that finds no room gets a
 // texture of its own for now, and the next frame packs the atlas again from what is drawn; when
 // one frame's strings alone do not fit, the atlas doubles its side (up to kMaxAtlasSize).
-class TextCache {
+class TextCache : public TextSource {
  public:
   static constexpr int kFirstAtlasSize = 512;
   static constexpr int kMaxAtlasSize = 2048;  // every OpenGL ES 3.0 device takes this
@@ -36,7 +31,7 @@ class TextCache {
   static constexpr int kSmallViewport = 1024;
 
   TextCache(Gl& gl, std::string boldPath, std::string regularPath);
-  ~TextCache();
+  ~TextCache() override;
   TextCache(const TextCache&) = delete;
   TextCache& operator=(const TextCache&) = delete;
 
@@ -44,7 +39,7 @@ class TextCache {
   const std::string& fontPath() const { return boldPath_; }
   // The white texture of a string at a pixel size (colour is applied when drawing); an empty
   // string, a missing font or a render failure give texture 0. Lines split at '\n'.
-  TextTexture get(const std::string& text, int pixelSize, bool bold = true);
+  TextTexture get(const std::string& text, int pixelSize, bool bold = true) override;
   // Starts a frame: strings not drawn for a while are released (counters change every frame),
   // and a full atlas is emptied to be packed again. Call it before the frame's first get(), and
   // only once the frame before has been drawn.
@@ -55,7 +50,12 @@ class TextCache {
   void fitAtlasTo(int viewportHeight);
   size_t size() const { return strings_.size(); }
   // Changes whenever a texture's content that a drawn string used may have changed.
-  std::uint64_t generation() const { return generation_; }
+  std::uint64_t generation() const override { return generation_; }
+  // fitAtlasTo() then beginFrame().
+  void beginText(int viewportHeight) override {
+    fitAtlasTo(viewportHeight);
+    beginFrame();
+  }
   int atlasSize() const { return atlasSize_; }
 
  private:

@@ -434,7 +434,9 @@ void buildLevelScene(eng::World& w, const LevelFile& level, LevelDataSO* table,
     c->layer = kLayerGrid;
     c->localPosition = cellPosition(g, level.rows);
     auto* r = c->addComponent<eng::Renderer>();
-    r->mesh = "floor";
+    r->mesh = eng::Mesh::Floor;
+    r->shading = eng::Shading::Matte;
+    r->pass = eng::DrawPass::Floor;
     r->castShadows = false;
     r->meshScale = {2.3f, 0.2f, 2.3f};
     r->materials = {res.material(g % 2 == 0 ? "one" : "two")};
@@ -448,7 +450,9 @@ void buildLevelScene(eng::World& w, const LevelFile& level, LevelDataSO* table,
       Object* m = w.createObject(marker, c);
       m->localPosition = {0, 0.05f, 0};
       auto* mr = m->addComponent<eng::Renderer>();
-      mr->mesh = "quad";
+      mr->mesh = eng::Mesh::Quad;
+      mr->shading = eng::Shading::Matte;
+      mr->pass = eng::DrawPass::Floor;
       mr->castShadows = false;
       mr->meshScale = {2.2f, 1, 2.2f};
       mr->materials = {res.material("TempMat")};

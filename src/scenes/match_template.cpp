@@ -26,7 +26,8 @@ Object* segment(eng::World& w, const std::string& name, Object* parent, Vec3 at,
   Object* o = w.createObject(name, parent);
   o->localPosition = at;
   auto* r = o->addComponent<eng::Renderer>();
-  r->mesh = "burn";
+  r->mesh = eng::Mesh::Burn;
+  r->shading = eng::Shading::Charred;
   r->meshScale = size;
   r->castShadows = false;
   r->materials = {mat};
@@ -59,7 +60,7 @@ Object* build(eng::World& w, const TemplateMaterials& mats, int pointLayer, int 
 
   Object* body = w.createObject("MatchObject", root);
   auto* stick = body->addComponent<eng::Renderer>();
-  stick->mesh = "stick";
+  stick->mesh = eng::Mesh::Stick;
   stick->meshScale = {kMatchStickLength, kMatchStickThickness, kMatchStickThickness};
   stick->materials = {mats.front, mats.side};
   match->matchObject = body;
@@ -88,7 +89,8 @@ Object* build(eng::World& w, const TemplateMaterials& mats, int pointLayer, int 
     Object* ind = w.createObject("Indicator" + std::to_string(i), root);
     ind->localPosition = {0, 0.05f, i == 2 ? 0.55f : -0.55f};
     auto* r = ind->addComponent<eng::Renderer>();
-    r->mesh = "indicator";
+    r->mesh = eng::Mesh::Indicator;
+    r->shading = eng::Shading::Glowing;
     r->meshScale = {0.35f, 0.1f, 0.35f};
     r->castShadows = false;
     r->materials = {mats.side, mats.side};
@@ -100,7 +102,9 @@ Object* build(eng::World& w, const TemplateMaterials& mats, int pointLayer, int 
   // The removal timer's object: hidden, its scale tween times the removal.
   Object* burnObj = w.createObject("BurnObject", root);
   auto* br = burnObj->addComponent<eng::Renderer>();
-  br->mesh = "burn";
+  br->mesh = eng::Mesh::Burn;
+  br->shading = eng::Shading::Charred;
+  br->castShadows = false;  // it lies on the stick
   br->meshScale = {kMatchStickLength, kMatchStickThickness + 0.02f, kMatchStickThickness + 0.02f};
   br->materials = {mats.burnt};
   burnObj->setActive(false);

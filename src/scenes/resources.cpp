@@ -20,8 +20,8 @@ eng::SpritePtr spriteNamed(eng::Resources& res, const std::string& name, int wid
 void loadGameResources(eng::Resources& res) {
   for (int c = 0; c < kPaletteSize; ++c) {
     std::string n = std::to_string(c);
-    res.materials["Front_" + n] = eng::makeMaterial("Front_" + n, toColor(paletteFront(c)));
-    res.materials["Side_" + n] = eng::makeMaterial("Side_" + n, toColor(paletteSide(c)));
+    res.materials["Front_" + n] = eng::makeMaterial("Front_" + n, toColor(paletteFront(c)), c);
+    res.materials["Side_" + n] = eng::makeMaterial("Side_" + n, toColor(paletteSide(c)), c);
     spriteNamed(res, "goal_" + n, 96, 96, toColor(paletteFront(c)));
   }
   res.materials["one"] = eng::makeMaterial("one", toColor(floorOne()));

@@ -7,7 +7,8 @@
 
 namespace mf {
 
-// Fills: materials "Front_<c>" and "Side_<c>" for every palette colour, "one", "two" (cell
+// Fills: materials "Front_<c>" and "Side_<c>" for every palette colour (each carrying colour
+// number c), "one", "two" (cell
 // floors) and "TempMat" (the hint tint); sprites for goals, panels, buttons and pictures.
 void loadGameResources(eng::Resources& resources);
 

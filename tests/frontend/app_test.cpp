@@ -237,18 +237,19 @@ TEST(Particles, AreAPureFunctionOfAgeAndPlayCount) {
 }
 
 TEST(Meshes, AreUnitShapesWithTheStickInTwoSlots) {
-  for (const std::string& name : fe::meshNames()) {
-    SCOPED_TRACE(name);
-    fe::MeshData m = fe::buildMesh(name);
+  for (const eng::Mesh mesh : fe::allMeshes()) {
+    SCOPED_TRACE(eng::meshName(mesh));
+    fe::MeshData m = fe::buildMesh(mesh);
     ASSERT_FALSE(m.vertices.empty());
     EXPECT_EQ(m.vertices.size() % 3, 0u);
     EXPECT_NEAR(m.boundsMax.x - m.boundsMin.x, 1.0f, 0.02f);
-    EXPECT_NEAR(m.boundsMax.z - m.boundsMin.z, name == "stick" ? fe::kStickHeadWidth : 1.0f, 0.03f);
+    EXPECT_NEAR(m.boundsMax.z - m.boundsMin.z,
+                mesh == eng::Mesh::Stick ? fe::kStickHeadWidth : 1.0f, 0.03f);
   }
-  fe::MeshData floor = fe::buildMesh("floor");
+  fe::MeshData floor = fe::buildMesh(eng::Mesh::Floor);
   EXPECT_NEAR(floor.boundsMax.y, 0.0f, 1e-6f);  // the tile's top is its object's position
   // The stick's upward faces are slot 0 (front), its flanks slot 1 (side), the head its own.
-  fe::MeshData stick = fe::buildMesh("stick");
+  fe::MeshData stick = fe::buildMesh(eng::Mesh::Stick);
   int up0 = 0, flank1 = 0, head = 0, wrong = 0;
   for (auto& v : stick.vertices) {
     if (v.slot == static_cast<float>(fe::Slot::Head)) {
@@ -263,9 +264,9 @@ TEST(Meshes, AreUnitShapesWithTheStickInTwoSlots) {
   EXPECT_GT(head, 0);
   EXPECT_EQ(wrong, 0);
   // Indexed, each mesh keeps its triangles exactly and shares the vertices they have in common.
-  for (const std::string& name : fe::meshNames()) {
-    SCOPED_TRACE(name);
-    fe::MeshData m = fe::buildMesh(name);
+  for (const eng::Mesh mesh : fe::allMeshes()) {
+    SCOPED_TRACE(eng::meshName(mesh));
+    fe::MeshData m = fe::buildMesh(mesh);
     fe::IndexedMesh ix = fe::indexMesh(m);
     ASSERT_EQ(ix.indices.size(), m.vertices.size());
     for (size_t i = 0; i < m.vertices.size(); ++i) {
@@ -278,10 +279,10 @@ TEST(Meshes, AreUnitShapesWithTheStickInTwoSlots) {
 }
 
 TEST(Meshes, ASmallStickTakesACoarserCutOfTheSameShape) {
-  const int cuts = fe::meshDetails("stick");
+  const int cuts = fe::meshDetails(eng::Mesh::Stick);
   ASSERT_GT(cuts, 1);
-  EXPECT_EQ(fe::meshDetails("floor"), 1);
-  const fe::MeshData finest = fe::buildMesh("stick", 0);
+  EXPECT_EQ(fe::meshDetails(eng::Mesh::Floor), 1);
+  const fe::MeshData finest = fe::buildMesh(eng::Mesh::Stick, 0);
   auto triangles = [](const fe::MeshData& m, bool head) {
     std::vector<fe::MeshVertex> v;
     for (const auto& x : m.vertices)
@@ -291,7 +292,7 @@ TEST(Meshes, ASmallStickTakesACoarserCutOfTheSameShape) {
   const auto body = triangles(finest, false);
   for (int d = 1; d < cuts; ++d) {
     SCOPED_TRACE(d);
-    fe::MeshData m = fe::buildMesh("stick", d);
+    fe::MeshData m = fe::buildMesh(eng::Mesh::Stick, d);
     // The same box (a shadow is sized from it), the body exactly as it was, a coarser head.
     for (float a : {m.boundsMin.x - finest.boundsMin.x, m.boundsMax.x - finest.boundsMax.x,
                     m.boundsMin.y - finest.boundsMin.y, m.boundsMax.y - finest.boundsMax.y,
@@ -301,7 +302,8 @@ TEST(Meshes, ASmallStickTakesACoarserCutOfTheSameShape) {
     ASSERT_EQ(b.size(), body.size());
     for (std::size_t i = 0; i < b.size(); ++i)
       ASSERT_TRUE(b[i].position == body[i].position && b[i].normal == body[i].normal) << i;
-    EXPECT_LT(triangles(m, true).size(), triangles(fe::buildMesh("stick", d - 1), true).size());
+    EXPECT_LT(triangles(m, true).size(),
+              triangles(fe::buildMesh(eng::Mesh::Stick, d - 1), true).size());
   }
   // Pixels per stick unit along x and z (a stick is 2 units long, 0.4 wide) -> the cut.
   struct Case {
@@ -319,30 +321,30 @@ TEST(Meshes, ASmallStickTakesACoarserCutOfTheSameShape) {
       {10, 60, 0},           // the head's width counts as much as its length
   };
   for (const Case& c : cases)
-    EXPECT_EQ(fe::meshDetailFor("stick", c.x, c.z), c.cut) << c.x << " x " << c.z;
-  EXPECT_EQ(fe::meshDetailFor("floor", 1, 1), 0);
+    EXPECT_EQ(fe::meshDetailFor(eng::Mesh::Stick, c.x, c.z), c.cut) << c.x << " x " << c.z;
+  EXPECT_EQ(fe::meshDetailFor(eng::Mesh::Floor, 1, 1), 0);
   // Growing never takes a coarser cut.
   int last = cuts - 1;
   for (float px = 0; px < 500; px += 0.5f) {
-    int d = fe::meshDetailFor("stick", px, px * 0.15f);
+    int d = fe::meshDetailFor(eng::Mesh::Stick, px, px * 0.15f);
     EXPECT_LE(d, last) << px;
     last = d;
   }
 }
 
 TEST(Meshes, ASmallIndicatorTakesACoarserSphere) {
-  const int cuts = fe::meshDetails("indicator");
+  const int cuts = fe::meshDetails(eng::Mesh::Indicator);
   ASSERT_GT(cuts, 1);
-  const fe::MeshData finest = fe::buildMesh("indicator", 0);
+  const fe::MeshData finest = fe::buildMesh(eng::Mesh::Indicator, 0);
   for (int d = 1; d < cuts; ++d) {
     SCOPED_TRACE(d);
-    fe::MeshData m = fe::buildMesh("indicator", d);
+    fe::MeshData m = fe::buildMesh(eng::Mesh::Indicator, d);
     // The same round dot seen from above: its poles and its point on x stay, its width across
     // z strays no more than a coarser polygon does.
     EXPECT_NEAR(m.boundsMin.x, finest.boundsMin.x, 1e-5f);
     EXPECT_NEAR(m.boundsMax.y, finest.boundsMax.y, 1e-5f);
     EXPECT_NEAR(m.boundsMax.z, finest.boundsMax.z, 0.03f);
-    EXPECT_LT(m.vertices.size(), fe::buildMesh("indicator", d - 1).vertices.size());
+    EXPECT_LT(m.vertices.size(), fe::buildMesh(eng::Mesh::Indicator, d - 1).vertices.size());
   }
   // Pixels per indicator unit (the sphere's diameter) -> the cut.
   struct Case {
@@ -355,7 +357,8 @@ TEST(Meshes, ASmallIndicatorTakesACoarserSphere) {
       {12, 1},            // in between
       {-9.2f, cuts - 1},  // a mirrored dot is as large
   };
-  for (const Case& c : cases) EXPECT_EQ(fe::meshDetailFor("indicator", c.px, c.px), c.cut) << c.px;
+  for (const Case& c : cases)
+    EXPECT_EQ(fe::meshDetailFor(eng::Mesh::Indicator, c.px, c.px), c.cut) << c.px;
 }
 
 TEST(FrameClock, PaysRealTimeInWholeStepsAndDropsWhatAStallOwes) {

@@ -2,6 +2,7 @@
 // three simulated dichromacies, and every colour carries a mark of its own on the head.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -40,7 +41,7 @@ struct Sticks {
       eng::Object* o = world->createObject("Stick" + std::to_string(c));
       o->localPosition = {0, 0, 3.0f - 1.2f * static_cast<float>(c)};
       auto* r = o->addComponent<eng::Renderer>();
-      r->mesh = "stick";
+      r->mesh = eng::Mesh::Stick;
       r->meshScale = {mf::kMatchStickLength, mf::kMatchStickThickness, mf::kMatchStickThickness};
       r->castShadows = false;
       r->materials = {world->resources().material("Front_" + std::to_string(c)),
@@ -52,6 +53,22 @@ struct Sticks {
   fe::PixelImage render() {
     app().drawFrame(*world);
     return app().readPixels();
+  }
+  // The light ink in the box around a head's centre that holds its mark, row by row.
+  std::vector<bool> headInk(const fe::PixelImage& img, const eng::Object& stick) const {
+    const eng::Camera& cam = *world->mainCamera();
+    const float pixelsPerUnit = static_cast<float>(img.height) / (2 * cam.orthographicSize);
+    const int box =
+        static_cast<int>(fe::headMarkSize(mf::kMatchStickThickness) * pixelsPerUnit / 2);
+    const eng::Vec3 head{fe::kStickHeadX * mf::kMatchStickLength,
+                         fe::kStickHeadTop * mf::kMatchStickThickness, 0};
+    std::vector<bool> ink;
+    for (int dy = -box; dy <= box; ++dy)
+      for (int dx = -box; dx <= box; ++dx) {
+        eng::Color c = at(img, stick.position() + head, dx, dy);
+        ink.push_back(c.r > 0.85f && c.g > 0.85f && c.b > 0.8f);
+      }
+    return ink;
   }
   // The read-back pixel showing a world point.
   eng::Color at(const fe::PixelImage& img, eng::Vec3 p, int dx = 0, int dy = 0) const {
@@ -92,7 +109,7 @@ TEST(ColourMarks, RenderedStickColoursStayApartUnderEveryVision) {
 }
 
 TEST(ColourMarks, EveryColourHasItsOwnMarkOnItsHead) {
-  // Six different marks, and colour numbers read from the names the scenes give.
+  // Six different marks, and colour numbers read from sprite names (the goal icons').
   for (int a = 0; a < mf::kPaletteSize; ++a)
     for (int b = a + 1; b < mf::kPaletteSize; ++b) EXPECT_NE(fe::markOf(a), fe::markOf(b));
   EXPECT_EQ(fe::colourNumberIn("Front_3"), 3);
@@ -102,25 +119,11 @@ TEST(ColourMarks, EveryColourHasItsOwnMarkOnItsHead) {
   // Drawn: the light ink on each dark head forms a different pattern.
   Sticks s;
   auto img = s.render();
-  // The box around the head's centre that holds its mark, in read-back pixels.
-  const eng::Camera& cam = *s.world->mainCamera();
-  const float pixelsPerUnit = static_cast<float>(img.height) / (2 * cam.orthographicSize);
-  const int kBox = static_cast<int>(fe::headMarkSize(mf::kMatchStickThickness) * pixelsPerUnit / 2);
-  const eng::Vec3 head{fe::kStickHeadX * mf::kMatchStickLength,
-                       fe::kStickHeadTop * mf::kMatchStickThickness, 0};
   std::vector<std::vector<bool>> ink;
   for (eng::Object* o : s.sticks) {
-    std::vector<bool> m;
-    int lit = 0;
-    for (int dy = -kBox; dy <= kBox; ++dy)
-      for (int dx = -kBox; dx <= kBox; ++dx) {
-        eng::Color c = s.at(img, o->position() + head, dx, dy);
-        bool on = c.r > 0.85f && c.g > 0.85f && c.b > 0.8f;
-        lit += on;
-        m.push_back(on);
-      }
-    EXPECT_GT(lit, 12) << "no mark drawn on " << o->name;
-    ink.push_back(m);
+    ink.push_back(s.headInk(img, *o));
+    EXPECT_GT(std::count(ink.back().begin(), ink.back().end(), true), 12)
+        << "no mark drawn on " << o->name;
   }
   for (int a = 0; a < mf::kPaletteSize; ++a)
     for (int b = a + 1; b < mf::kPaletteSize; ++b) {
@@ -131,6 +134,21 @@ TEST(ColourMarks, EveryColourHasItsOwnMarkOnItsHead) {
       }
       EXPECT_GT(differ, either / 4) << "marks of colours " << a << " and " << b << " look alike";
     }
+}
+
+TEST(ColourMarks, AHeadsMarkFollowsItsMaterialsColourNumberNotItsName) {
+  Sticks s;
+  eng::Renderer* r = s.sticks[0]->getComponent<eng::Renderer>();
+  const std::vector<bool> before = s.headInk(s.render(), *s.sticks[0]);
+  ASSERT_GT(std::count(before.begin(), before.end(), true), 12);
+  const eng::MaterialPtr front = r->materials[0];
+  // The same colour under another name draws the same mark; the same name without the colour
+  // number draws none.
+  r->materials[0] = eng::makeMaterial("Body", front->color, front->colour);
+  EXPECT_EQ(s.headInk(s.render(), *s.sticks[0]), before);
+  r->materials[0] = eng::makeMaterial(front->name, front->color);
+  const std::vector<bool> none = s.headInk(s.render(), *s.sticks[0]);
+  EXPECT_EQ(std::count(none.begin(), none.end(), true), 0);
 }
 
 // On a 6-inch phone of any shape the mark on a head is at least 2 mm across, on the tallest

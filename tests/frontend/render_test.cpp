@@ -13,6 +13,7 @@
 #include "frontend/app.h"
 #include "frontend/app_options.h"
 #include "frontend/batch2d.h"
+#include "frontend/shape_drawer.h"
 #include "frontend/text_cache.h"
 #include "shared_window.h"
 #include "support/demo_world.h"
@@ -222,7 +223,8 @@ TEST(Render, AFullBoardTakesAHandfulOfDrawCallsAndAnUnchangedOneNone) {
   // The demo's burning stick and its fire change with time; without them nothing moves.
   s.demo.fire->setActive(false);
   for (auto& o : s.world->objects())
-    if (auto* r = o->getComponent<eng::Renderer>(); r && r->mesh == "burn") r->enabled = false;
+    if (auto* r = o->getComponent<eng::Renderer>(); r && r->mesh == eng::Mesh::Burn)
+      r->enabled = false;
   ASSERT_TRUE(app().present(*s.world));
   const fe::RenderStats& st = app().renderer()->stats();
   EXPECT_GE(st.meshes, 64 * 2);  // a tile and a stick per cell at least
@@ -292,7 +294,8 @@ TEST(Render, FloorsThatKeepStillComeFromTheBackdropAndLookTheSame) {
     // A frame whose floors differ from the next one's: that one draws them.
     eng::Object* tile = nullptr;
     for (auto& o : s.world->objects())
-      if (auto* r = o->getComponent<eng::Renderer>(); r && r->mesh == "floor") tile = o.get();
+      if (auto* r = o->getComponent<eng::Renderer>(); r && r->mesh == eng::Mesh::Floor)
+        tile = o.get();
     ASSERT_NE(tile, nullptr);
     const eng::Vec3 at = tile->localPosition;
     tile->localPosition = at + eng::Vec3{0.05f, 0, 0};
@@ -526,7 +529,7 @@ TEST(Render, OnlyQuadsClearOfEverythingBeneathAreLiftedBelowIt) {
 // A shape batch of its own drawing straight into the shared window, for pictures of shapes.
 struct ShapeCanvas {
   fe::Gl& gl = app().platform()->gl();
-  fe::Batch2D batch;
+  fe::ShapeDrawer batch;
   std::string error;
   bool ready = false;
   int w = 0, h = 0;

@@ -53,8 +53,8 @@ DemoScene buildDemoScene(eng::World& w, int rows, bool fullBoard) {
                                {0.18f, 0.56f, 0.26f, 1}};
   std::vector<eng::MaterialPtr> frontMats, sideMats;
   for (int i = 0; i < 4; ++i) {
-    frontMats.push_back(eng::makeMaterial("front" + std::to_string(i), fronts[i]));
-    sideMats.push_back(eng::makeMaterial("side" + std::to_string(i), sides[i]));
+    frontMats.push_back(eng::makeMaterial("front" + std::to_string(i), fronts[i], i));
+    sideMats.push_back(eng::makeMaterial("side" + std::to_string(i), sides[i], i));
   }
   d.front = frontMats[0];
   d.side = sideMats[0];
@@ -65,7 +65,9 @@ DemoScene buildDemoScene(eng::World& w, int rows, bool fullBoard) {
       eng::Object* cell = w.createObject("Grid_" + std::to_string(g));
       cell->localPosition = demoCellPosition(row, col, rows);
       auto* r = cell->addComponent<eng::Renderer>();
-      r->mesh = "floor";
+      r->mesh = eng::Mesh::Floor;
+      r->shading = eng::Shading::Matte;
+      r->pass = eng::DrawPass::Floor;
       r->castShadows = false;
       r->meshScale = {2.3f, 0.2f, 2.3f};
       r->materials = {(row + col) % 2 == 0 ? one : two};
@@ -82,7 +84,7 @@ DemoScene buildDemoScene(eng::World& w, int rows, bool fullBoard) {
       m->localEuler = {0, vertical ? 90.0f : 0.0f, 0};
       eng::Object* body = w.createObject("MatchObject", m);
       auto* sr = body->addComponent<eng::Renderer>();
-      sr->mesh = "stick";
+      sr->mesh = eng::Mesh::Stick;
       sr->meshScale = {2.0f, 0.3f, 0.3f};
       sr->materials = {frontMats[static_cast<size_t>(colour)],
                        sideMats[static_cast<size_t>(colour)]};
@@ -92,7 +94,8 @@ DemoScene buildDemoScene(eng::World& w, int rows, bool fullBoard) {
         eng::Object* ind = w.createObject("Indicator", m);
         ind->localPosition = {0, 0.05f, 0.55f};
         auto* ir = ind->addComponent<eng::Renderer>();
-        ir->mesh = "indicator";
+        ir->mesh = eng::Mesh::Indicator;
+        ir->shading = eng::Shading::Glowing;
         ir->castShadows = false;
         ir->meshScale = {0.35f, 0.1f, 0.35f};
         ir->materials = {sideMats[static_cast<size_t>(colour)]};
@@ -102,7 +105,8 @@ DemoScene buildDemoScene(eng::World& w, int rows, bool fullBoard) {
           eng::Object* seg = w.createObject("Segment", m);
           seg->localPosition = {0.8f - 0.2f * static_cast<float>(k), 0.02f, 0};
           auto* br = seg->addComponent<eng::Renderer>();
-          br->mesh = "burn";
+          br->mesh = eng::Mesh::Burn;
+          br->shading = eng::Shading::Charred;
           br->castShadows = false;
           br->meshScale = {0.2f, 0.34f, 0.34f};
           br->materials = {eng::makeMaterial("Burn", {0.15f, 0.1f, 0.08f, 1})};
