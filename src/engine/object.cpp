@@ -27,6 +27,11 @@ bool Component::isInvoking(const std::string& name) const {
 void Component::startRoutine(Routine routine) {
   world().startRoutine(this, std::move(routine));
 }
+void Component::dropFrameHooks() {
+  hasUpdate_ = false;
+  hasLateUpdate_ = false;
+  world().noteFrameHooksChanged(this);
+}
 
 TransformField& TransformField::operator=(const Vec3& v) {
   if (v_ == v) return *this;  // an unchanged value moves nothing

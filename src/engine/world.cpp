@@ -24,6 +24,13 @@ struct Tween::State {
   std::function<void(float)> apply;  // sets the value for eased progress 0..1
   std::function<void()> finish;      // sets exactly the end value
   std::function<void()> completed;   // the caller's completion callback
+
+  // Every way a tween ends comes here, so the target's count of live tweens stays true.
+  void end() {
+    if (dead) return;
+    dead = true;
+    if (Object* o = target.get()) --o->liveTweens_;
+  }
 };
 
 Tween& Tween::setEase(Ease e) {
@@ -47,7 +54,7 @@ Tween& Tween::onComplete(std::function<void()> fn) {
   return *this;
 }
 void Tween::kill() {
-  if (auto s = state_.lock()) s->dead = true;
+  if (auto s = state_.lock()) s->end();
 }
 bool Tween::active() const {
   auto s = state_.lock();
@@ -159,6 +166,10 @@ void World::noteNewComponent(Component* c) {
   c->frameKey_ = (o.order_ << 12) | (o.components_.size() - 1);
   newComponents_.push_back(Ref<Component>(c));
   syncComponent(c, o.activeInHierarchy());
+}
+
+void World::noteFrameHooksChanged(Component* c) {
+  syncComponent(c, c->object().activeInHierarchy());
 }
 
 void World::syncComponent(Component* c, bool shown) {
@@ -496,6 +507,7 @@ Tween World::addTween(Object* target, float duration, std::function<void()> capt
   s->capture = std::move(capture);
   s->apply = std::move(apply);
   s->finish = std::move(finish);
+  if (target) ++target->liveTweens_;
   tweens_.push_back(s);
   return Tween(s);
 }
@@ -506,7 +518,7 @@ void World::runTweens(double dt, bool pausedStep) {
     auto s = tweens_[i];
     if (s->dead) continue;
     if (!s->target) {  // the target is gone: the tween dies with it, without a callback
-      s->dead = true;
+      s->end();
       continue;
     }
     if (pausedStep ? !s->whilePaused || s->stepCreated >= steps_ : s->frameCreated >= frame_)
@@ -535,7 +547,7 @@ void World::runTweens(double dt, bool pausedStep) {
       continue;
     }
     s->finish();
-    s->dead = true;
+    s->end();
     if (s->completed) {
       auto cb = std::move(s->completed);
       cb();
@@ -607,12 +619,14 @@ Tween World::tweenFloat(Object* owner, std::function<float()> get, std::function
 
 void World::killTweens(Object* o) {
   for (auto& s : tweens_)
-    if (s->target.get() == o) s->dead = true;
+    if (s->target.get() == o) s->end();
 }
 
 bool World::isTweening(const Object* o) const {
+  // A live object counts the live tweens aimed at it; a tween without a target matches none.
+  if (o) return !o->destroyed() && o->liveTweens_ > 0;
   for (auto& s : tweens_)
-    if (!s->dead && s->target.get() == o) return true;
+    if (!s->dead && !s->target) return true;
   return false;
 }
 

@@ -197,6 +197,7 @@ class World {
   void registerCollider(Collider* c);
   void unregisterCollider(Collider* c);
   void noteNewComponent(Component* c);
+  void noteFrameHooksChanged(Component* c);
   // The object's transform changed: its colliders and those below it are placed again in the
   // ray grid before the next ray.
   void noteMoved(Object* o);
