@@ -65,7 +65,11 @@ void Object::setParent(Object* p, bool keepWorld) {
     ch.erase(std::remove(ch.begin(), ch.end(), this), ch.end());
   }
   parent_ = p;
-  if (p) p->children_.push_back(this);
+  if (p) {
+    // A parent seldom has one child only (a match has six): room for a few at once.
+    if (p->children_.capacity() == 0) p->children_.reserve(4);
+    p->children_.push_back(this);
+  }
   world_->noteShownChange(this);
   if (keepWorld) {
     setPosition(wp);
@@ -137,6 +141,7 @@ void Object::setEulerAngles(Vec3 we) {
 void Object::attach(std::unique_ptr<Component> c) {
   c->object_ = this;
   Component* raw = c.get();
+  if (components_.capacity() == 0) components_.reserve(2);  // most objects have one or two
   components_.push_back(std::move(c));
   world_->noteNewComponent(raw);
 }

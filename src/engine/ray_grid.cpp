@@ -10,11 +10,12 @@ namespace eng {
 
 namespace {
 
-constexpr int kCellLimit = 1 << 20;  // cell numbers beyond this are far away: overflow
-constexpr int kMaxSpan = 32;         // colliders wider than this many cells: overflow
-constexpr int kMaxCells = 1 << 18;   // a layer's cell array never grows past this
-constexpr int kMaxRayCells = 64;     // rays crossing more cells test every collider
-constexpr int kGrowMargin = 4;       // cells added around a layer's array when it grows
+constexpr int kCellLimit = 1 << 20;      // cell numbers beyond this are far away: overflow
+constexpr int kMaxSpan = 32;             // colliders wider than this many cells: overflow
+constexpr int kMaxCells = 1 << 18;       // a layer's cell array never grows past this
+constexpr int kMaxRayCells = 64;         // rays crossing more cells test every collider
+constexpr int kGrowMargin = 4;           // cells added around a layer's array when it grows
+constexpr std::size_t kCellReserve = 4;  // room a cell's list takes when it first lists one
 
 // Rounding slack: bounds and rays are widened by this before they are turned into cells, so a
 // hit found by the exact test always lies in a cell both were listed in.
@@ -169,7 +170,10 @@ void RayGrid::list(Collider* c) {
   for (int z = c->cz0_; z <= c->cz1_; ++z)
     for (int x = c->cx0_; x <= c->cx1_; ++x) {
       std::size_t i = L.index(x, z);
-      L.cells[i].push_back(c);
+      auto& cell = L.cells[i];
+      // A cell that lists anything soon lists a few (a box and the points around it).
+      if (cell.capacity() == 0) cell.reserve(kCellReserve);
+      cell.push_back(c);
       L.stamps[i] = t;
     }
 }

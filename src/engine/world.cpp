@@ -164,7 +164,7 @@ void World::runFrameList(bool late) {
 void World::noteNewComponent(Component* c) {
   Object& o = c->object();
   c->frameKey_ = (o.order_ << 12) | (o.components_.size() - 1);
-  newComponents_.push_back(Ref<Component>(c));
+  newComponents_.push_back(c);
   syncComponent(c, o.activeInHierarchy());
 }
 
@@ -244,8 +244,8 @@ void World::runSceneLoad() {
 void World::awakeNew() {
   // awake may add further components; they are woken in the same pass.
   for (std::size_t i = 0; i < newComponents_.size(); ++i) {
-    Component* c = newComponents_[i].get();
-    if (c && !c->awoken_) {
+    Component* c = newComponents_[i];
+    if (c->alive() && !c->awoken_) {
       c->awoken_ = true;
       if (c->dataOnly_) {
         c->started_ = true;
@@ -356,6 +356,7 @@ void World::freeDestroyed() {
     }
   std::erase_if(routines_, [](const RoutineEntry& r) { return !r.handle; });
   std::erase_if(unstarted_, [](Component* c) { return !c->alive(); });
+  std::erase_if(newComponents_, [](Component* c) { return !c->alive(); });
   std::erase_if(objects_, [](const std::unique_ptr<Object>& o) { return o->destroyed(); });
 }
 

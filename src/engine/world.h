@@ -248,7 +248,8 @@ class World {
   NullServices nulls_;  // the stand-ins for services the world was not handed
   Services services_;   // never null: absent ones point into nulls_
   std::vector<std::unique_ptr<Object>> objects_;
-  std::vector<Ref<Component>> newComponents_;
+  // Added and not yet woken; freeing the destroyed ones lets go of those among them.
+  std::vector<Component*> newComponents_;
   std::vector<Component*> unstarted_;  // woken, waiting for their first shown frame
   int shownUnstarted_ = 0;             // how many of them are alive and shown
   // Shown, live components with per-frame work, in the order the frame calls them (object
