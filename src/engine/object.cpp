@@ -154,9 +154,13 @@ void Object::markDestroyed() {
 
 void Object::endLives() {
   if (destroyed()) return;
-  for (auto& c : components_) c->life_.end();
+  bool waiting = false;
+  for (auto& c : components_) {
+    waiting = waiting || !c->awoken_ || !c->started_;
+    c->life_.end();
+  }
   life_.end();
-  world_->noteDestroyed();
+  world_->noteDestroyed(this, waiting);
   for (Object* ch : children_) ch->endLives();
 }
 

@@ -78,6 +78,7 @@ World::~World() {
   // since nothing runs or casts a ray again.
   for (auto& o : objects_) o->endLives();
   frameList_.clear();
+  destroyed_.clear();
   gridQueue_.clear();
   grid_.clear();
   objects_.clear();
@@ -337,15 +338,13 @@ std::vector<Object*> World::findWithTag(const std::string& tag) const {
 }
 
 void World::freeDestroyed() {
-  if (destroyedPending_ == 0) return;
-  destroyedPending_ = 0;
+  if (destroyed_.empty()) return;
   // The grid lets go of the destroyed colliders before their objects go.
   flushGrid();
-  for (auto& o : objects_) {
-    if (!o->destroyed()) continue;
+  for (Object* o : destroyed_) {
     if (Object* p = o->parent()) {
       auto& ch = p->children_;
-      ch.erase(std::remove(ch.begin(), ch.end(), o.get()), ch.end());
+      ch.erase(std::remove(ch.begin(), ch.end(), o), ch.end());
     }
   }
   // Routines of dead owners are dropped before their frames go away.
@@ -355,9 +354,36 @@ void World::freeDestroyed() {
       r.handle = {};
     }
   std::erase_if(routines_, [](const RoutineEntry& r) { return !r.handle; });
-  std::erase_if(unstarted_, [](Component* c) { return !c->alive(); });
-  std::erase_if(newComponents_, [](Component* c) { return !c->alive(); });
-  std::erase_if(objects_, [](const std::unique_ptr<Object>& o) { return o->destroyed(); });
+  if (pruneWaiting_) {
+    pruneWaiting_ = false;
+    std::erase_if(unstarted_, [](Component* c) { return !c->alive(); });
+    std::erase_if(newComponents_, [](Component* c) { return !c->alive(); });
+  }
+  // The objects are kept in creation order, which their order numbers follow, so each
+  // destroyed one is found without reading the others; they are freed in that order.
+  std::vector<std::size_t> at;
+  at.reserve(destroyed_.size());
+  for (Object* o : destroyed_) {
+    auto it = std::lower_bound(
+        objects_.begin(), objects_.end(), o->order_,
+        [](const std::unique_ptr<Object>& a, std::uint64_t k) { return a->order_ < k; });
+    if (it != objects_.end() && it->get() == o)
+      at.push_back(static_cast<std::size_t>(it - objects_.begin()));
+  }
+  destroyed_.clear();
+  if (at.empty()) return;
+  std::sort(at.begin(), at.end());
+  at.erase(std::unique(at.begin(), at.end()), at.end());
+  std::size_t kept = at.front(), next = 0;
+  for (std::size_t i = at.front(); i < objects_.size(); ++i) {
+    if (next < at.size() && at[next] == i) {
+      objects_[i].reset();
+      ++next;
+      continue;
+    }
+    objects_[kept++] = std::move(objects_[i]);
+  }
+  objects_.resize(kept);
 }
 
 // ---------------------------------------------------------------- physics

@@ -204,7 +204,11 @@ class World {
   // The object was shown, hidden, re-parented or destroyed: the per-frame lists take it in or
   // leave it out at once, the ray grid before the next ray.
   void noteShownChange(Object* o);
-  void noteDestroyed() { ++destroyedPending_; }
+  // The object's life ended; `waiting` when one of its components had not woken or started.
+  void noteDestroyed(Object* o, bool waiting) {
+    destroyed_.push_back(o);
+    pruneWaiting_ = pruneWaiting_ || waiting;
+  }
   std::uint64_t nextObjectOrder() { return ++objectOrder_; }
 
  private:
@@ -257,7 +261,9 @@ class World {
   std::vector<Component*> frameList_;
   bool frameListChanged_ = false;
   std::uint64_t objectOrder_ = 0;
-  std::size_t destroyedPending_ = 0;  // objects destroyed and not yet freed
+  std::vector<Object*> destroyed_;  // objects destroyed and not yet freed
+  // A component waiting to wake or to start was destroyed: the waiting lists hold it.
+  bool pruneWaiting_ = false;
   std::vector<Scheduled> scheduled_;
   std::vector<RoutineEntry> routines_;
   std::vector<std::shared_ptr<Tween::State>> tweens_;
