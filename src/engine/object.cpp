@@ -141,6 +141,7 @@ void Object::setEulerAngles(Vec3 we) {
 void Object::attach(std::unique_ptr<Component> c) {
   c->object_ = this;
   Component* raw = c.get();
+  if (raw->isCollider_) ++colliders_;
   if (components_.capacity() == 0) components_.reserve(2);  // most objects have one or two
   components_.push_back(std::move(c));
   world_->noteNewComponent(raw);

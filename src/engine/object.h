@@ -194,6 +194,7 @@ class Object {
   std::uint64_t worldStamp_ = 0;  // when its world transform or shown state last changed
   bool gridDirty_ = false;        // queued for the ray grid's next refresh
   int liveTweens_ = 0;            // tweens aimed at it that have not ended
+  int colliders_ = 0;             // its collider components (most objects have none)
   Lifetime life_;
   // The local rotation matrix of the last Euler angles asked for: rays and drawing ask for
   // rotations far more often than anything turns.

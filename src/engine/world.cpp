@@ -220,8 +220,9 @@ void World::refreshQueued() const {
 void World::refreshGrid(Object* o, bool shown) const {
   o->gridDirty_ = false;
   o->worldStamp_ = grid_.tick();
-  for (auto& c : o->components_)
-    if (c->isCollider_) grid_.refresh(static_cast<Collider*>(c.get()), shown);
+  if (o->colliders_ > 0)
+    for (auto& c : o->components_)
+      if (c->isCollider_) grid_.refresh(static_cast<Collider*>(c.get()), shown);
   for (Object* ch : o->children_) refreshGrid(ch, shown && ch->active_ && !ch->destroyed());
 }
 
