@@ -26,28 +26,34 @@ const std::vector<mf::LevelFile>& shippedLevels() {
   return levels;
 }
 
-// range(0): the level's place in the build list (0 is 001); range(1): the persona's place on
-// the ladder (0 random, 4 greedy).
-void BM_BotGame(benchmark::State& state) {
+// The shipped level at range(0), its place in the build list (0 is 001); none, and the
+// benchmark skipped, when the list did not load or is shorter.
+const mf::LevelFile* levelOf(benchmark::State& state) {
   const std::vector<mf::LevelFile>& levels = shippedLevels();
   const auto index = static_cast<std::size_t>(state.range(0));
-  if (index >= levels.size()) {
-    state.SkipWithError("levels/build.json did not load, or has fewer levels");
-    return;
-  }
+  if (index < levels.size()) return &levels[index];
+  state.SkipWithError("levels/build.json did not load, or has fewer levels");
+  return nullptr;
+}
+
+// range(1): the persona's place on the ladder (0 random, 4 greedy).
+void BM_BotGame(benchmark::State& state) {
+  const mf::LevelFile* level = levelOf(state);
+  if (!level) return;
+  const int index = static_cast<int>(state.range(0));
   const mf::bots::Persona persona =
       mf::bots::allPersonas()[static_cast<std::size_t>(state.range(1))];
   constexpr int kSeeds = 64;
   int game = 0;
   long frames = 0;
   for (auto _ : state) {
-    const std::uint32_t seed = mf::bots::gameSeed(1, static_cast<int>(index), game);
+    const std::uint32_t seed = mf::bots::gameSeed(1, index, game);
     game = (game + 1) % kSeeds;
-    const mf::bots::GameResult r = mf::bots::playGame(levels[index], persona, seed);
+    const mf::bots::GameResult r = mf::bots::playGame(*level, persona, seed);
     frames += r.frames;
     benchmark::DoNotOptimize(r.won);
   }
-  state.SetLabel(std::string(levels[index].name) + " " + mf::bots::personaName(persona));
+  state.SetLabel(level->name + " " + mf::bots::personaName(persona));
   state.counters["frames"] =
       benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
 }
@@ -60,18 +66,15 @@ BENCHMARK(BM_BotGame)
 // The part of every game that does not depend on the play: the level's world built and run to
 // its first settled board, then torn down.
 void BM_BotGameSetUp(benchmark::State& state) {
-  const std::vector<mf::LevelFile>& levels = shippedLevels();
-  const auto index = static_cast<std::size_t>(state.range(0));
-  if (index >= levels.size()) {
-    state.SkipWithError("levels/build.json did not load, or has fewer levels");
-    return;
-  }
+  const mf::LevelFile* level = levelOf(state);
+  if (!level) return;
+  const int index = static_cast<int>(state.range(0));
   int game = 0;
   for (auto _ : state) {
-    mf::bots::Player player(levels[index], mf::bots::gameSeed(1, static_cast<int>(index), game++));
+    mf::bots::Player player(*level, mf::bots::gameSeed(1, index, game++));
     benchmark::DoNotOptimize(player.movesLeft());
   }
-  state.SetLabel(levels[index].name);
+  state.SetLabel(level->name);
 }
 BENCHMARK(BM_BotGameSetUp)->Arg(6)->Arg(39)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
