@@ -114,22 +114,37 @@ int randomCell(const rules::Board& b, eng::Random& rng) {
 
 }  // namespace
 
-TurnValue valueOfTurn(const rules::Board& b, int g, const std::vector<GoalState>& goals) {
+namespace {
+
+// valueOfTurn on `scratch`, a copy of the board that is handed back as it came: the turn of
+// cell g is undone before the answer returns.
+TurnValue valueOfTurnOn(rules::Board& scratch, int g, const std::vector<GoalState>& goals) {
   TurnValue v{g, 0, 0};
-  if (!b.holdsMatch(g) || b.at(g).state != rules::State::Settled) return v;
-  rules::Board turned = b;
-  rules::turn(turned, g);
-  if (!rules::readyToBurn(turned, g)) return v;
-  const std::vector<int> group = rules::burnGroup(turned, g);
-  v.burnt = static_cast<int>(group.size());
-  v.needed = neededIn(turned, group, goals);
+  if (!scratch.holdsMatch(g) || scratch.at(g).state != rules::State::Settled) return v;
+  const rules::Cell before = scratch.at(g);
+  rules::turn(scratch, g);
+  if (rules::readyToBurn(scratch, g)) {
+    const std::vector<int> group = rules::burnGroup(scratch, g);
+    v.burnt = static_cast<int>(group.size());
+    v.needed = neededIn(scratch, group, goals);
+  }
+  scratch.at(g) = before;
   return v;
+}
+
+}  // namespace
+
+TurnValue valueOfTurn(const rules::Board& b, int g, const std::vector<GoalState>& goals) {
+  rules::Board scratch = b;
+  return valueOfTurnOn(scratch, g, goals);
 }
 
 std::vector<TurnValue> burningTurns(const rules::Board& b, const std::vector<GoalState>& goals) {
   std::vector<TurnValue> out;
+  // One copy serves every cell's turn.
+  rules::Board scratch = b;
   for (int g = 0; g < b.size(); ++g) {
-    TurnValue v = valueOfTurn(b, g, goals);
+    TurnValue v = valueOfTurnOn(scratch, g, goals);
     if (v.burnt > 0) out.push_back(v);
   }
   std::stable_sort(out.begin(), out.end(), [](const TurnValue& x, const TurnValue& y) {

@@ -8,8 +8,13 @@ namespace mf::bots {
 
 rules::Board readBoard(const GridController& gc) {
   rules::Board b;
+  readBoard(gc, b);
+  return b;
+}
+
+void readBoard(const GridController& gc, rules::Board& b) {
   b.rows = static_cast<int>(gc.gridBoxList.size()) / kBoardColumns;
-  b.cells.resize(gc.gridBoxList.size(), rules::Cell{0, 0, rules::State::Empty});
+  b.cells.assign(gc.gridBoxList.size(), rules::Cell{0, 0, rules::State::Empty});
   for (std::size_t g = 0; g < gc.gridBoxList.size(); ++g) {
     const GridBox* cell = gc.gridBoxList[g].get();
     if (!cell) continue;
@@ -22,7 +27,6 @@ rules::Board readBoard(const GridController& gc) {
     out.state = m->burn ? rules::State::Burning : rules::State::Settled;
     out.recorded = m->rotationYAxis;
   }
-  return b;
 }
 
 Player::Player(const LevelFile& level, std::uint32_t seed, bool unseen) {
@@ -89,7 +93,8 @@ bool Player::settled() const {
   if (!game_->settled()) return false;
   const GridController& gc = grid();
   if (gc.rotatingObject || gc.shuffle) return false;
-  const rules::Board b = readBoard(gc);
+  rules::Board& b = settledBoard_;
+  readBoard(gc, b);
   // A group the refill formed burns at the scan's next pass; a player sees it coming.
   if (gc.otoControl && !rules::readyCells(b).empty()) return false;
   // A full board where no cell passes the move test is shuffled at the next move check; a

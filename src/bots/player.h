@@ -22,6 +22,8 @@ namespace bots {
 // a cell whose match burns is burning, every other cell (empty, or a match still dropping
 // in) is empty.
 rules::Board readBoard(const GridController& gc);
+// The same into `out`, whose storage is used again.
+void readBoard(const GridController& gc, rules::Board& out);
 
 // The frame step of a bot game.
 constexpr int kFramesPerSecond = 60;
@@ -96,7 +98,8 @@ class Player {
   int selfBurns_ = 0;
   long selfBurnFrames_ = 0;
   std::vector<long> selfBurnSpells_;
-  long selfBurnStart_ = -1;  // frame of the first self-burn since the last settle, or -1
+  long selfBurnStart_ = -1;            // frame of the first self-burn since the last settle, or -1
+  mutable rules::Board settledBoard_;  // settled()'s reading of the board, kept for its storage
 };
 
 }  // namespace bots

@@ -27,6 +27,11 @@ bool Component::isInvoking(const std::string& name) const {
 void Component::startRoutine(Routine routine) {
   world().startRoutine(this, std::move(routine));
 }
+void Component::dropFrameHooks() {
+  hasUpdate_ = false;
+  hasLateUpdate_ = false;
+  world().noteFrameHooksChanged(this);
+}
 
 TransformField& TransformField::operator=(const Vec3& v) {
   if (v_ == v) return *this;  // an unchanged value moves nothing
@@ -60,7 +65,11 @@ void Object::setParent(Object* p, bool keepWorld) {
     ch.erase(std::remove(ch.begin(), ch.end(), this), ch.end());
   }
   parent_ = p;
-  if (p) p->children_.push_back(this);
+  if (p) {
+    // A parent seldom has one child only (a match has six): room for a few at once.
+    if (p->children_.capacity() == 0) p->children_.reserve(4);
+    p->children_.push_back(this);
+  }
   world_->noteShownChange(this);
   if (keepWorld) {
     setPosition(wp);
@@ -132,6 +141,8 @@ void Object::setEulerAngles(Vec3 we) {
 void Object::attach(std::unique_ptr<Component> c) {
   c->object_ = this;
   Component* raw = c.get();
+  if (raw->isCollider_) ++colliders_;
+  if (components_.capacity() == 0) components_.reserve(2);  // most objects have one or two
   components_.push_back(std::move(c));
   world_->noteNewComponent(raw);
 }
@@ -144,9 +155,13 @@ void Object::markDestroyed() {
 
 void Object::endLives() {
   if (destroyed()) return;
-  for (auto& c : components_) c->life_.end();
+  bool waiting = false;
+  for (auto& c : components_) {
+    waiting = waiting || !c->awoken_ || !c->started_;
+    c->life_.end();
+  }
   life_.end();
-  world_->noteDestroyed();
+  world_->noteDestroyed(this, waiting);
   for (Object* ch : children_) ch->endLives();
 }
 

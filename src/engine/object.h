@@ -15,6 +15,7 @@ namespace eng {
 
 class World;
 class Object;
+class Tween;
 struct Routine;
 
 // A behaviour attached to a scene object. The world calls the hooks in its fixed frame order
@@ -51,6 +52,9 @@ class Component {
   // Runs the routine at once up to its first wait; it resumes in later frames and ends with
   // its owner.
   void startRoutine(Routine routine);
+  // The component's update and lateUpdate have nothing to do in its world from now on (a bot's
+  // match keeps no indicators): the frame loop passes it over. Its other hooks still run.
+  void dropFrameHooks();
 
  protected:
   // Data components (renderers, colliders, interface widgets) have no per-frame work: the
@@ -176,6 +180,7 @@ class Object {
 
  private:
   friend class World;
+  friend class Tween;
   friend class TransformField;
   void attach(std::unique_ptr<Component> c);
   void markDestroyed();
@@ -188,6 +193,8 @@ class Object {
   std::uint64_t order_;           // creation order: the frame loop calls components in it
   std::uint64_t worldStamp_ = 0;  // when its world transform or shown state last changed
   bool gridDirty_ = false;        // queued for the ray grid's next refresh
+  int liveTweens_ = 0;            // tweens aimed at it that have not ended
+  int colliders_ = 0;             // its collider components (most objects have none)
   Lifetime life_;
   // The local rotation matrix of the last Euler angles asked for: rays and drawing ask for
   // rotations far more often than anything turns.

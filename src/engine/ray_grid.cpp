@@ -10,11 +10,12 @@ namespace eng {
 
 namespace {
 
-constexpr int kCellLimit = 1 << 20;  // cell numbers beyond this are far away: overflow
-constexpr int kMaxSpan = 32;         // colliders wider than this many cells: overflow
-constexpr int kMaxCells = 1 << 18;   // a layer's cell array never grows past this
-constexpr int kMaxRayCells = 64;     // rays crossing more cells test every collider
-constexpr int kGrowMargin = 4;       // cells added around a layer's array when it grows
+constexpr int kCellLimit = 1 << 20;      // cell numbers beyond this are far away: overflow
+constexpr int kMaxSpan = 32;             // colliders wider than this many cells: overflow
+constexpr int kMaxCells = 1 << 18;       // a layer's cell array never grows past this
+constexpr int kMaxRayCells = 64;         // rays crossing more cells test every collider
+constexpr int kGrowMargin = 4;           // cells added around a layer's array when it grows
+constexpr std::size_t kCellReserve = 4;  // room a cell's list takes when it first lists one
 
 // Rounding slack: bounds and rays are widened by this before they are turned into cells, so a
 // hit found by the exact test always lies in a cell both were listed in.
@@ -103,8 +104,43 @@ void RayGrid::clear() {
   }
 }
 
+bool RayGrid::Span::of(const ColliderPose& p) {
+  float rx = p.radius + slack(p.centre.x), rz = p.radius + slack(p.centre.z);
+  auto ax0 = cellOf(p.centre.x - rx), ax1 = cellOf(p.centre.x + rx);
+  auto az0 = cellOf(p.centre.z - rz), az1 = cellOf(p.centre.z + rz);
+  if (!(ax0 && ax1 && az0 && az1 && std::isfinite(p.radius) && *ax1 - *ax0 < kMaxSpan &&
+        *az1 - *az0 < kMaxSpan))
+    return false;
+  cx0 = *ax0;
+  cz0 = *az0;
+  cx1 = *ax1;
+  cz1 = *az1;
+  return true;
+}
+
 void RayGrid::refresh(Collider* c, bool shown) {
   if (c->layer_ < 0) return;
+  if (c->inGrid_ && shown && c->alive() && !c->overflow_) {
+    // Most refreshes leave a collider in the cells it was in (a match turning in its cell, a
+    // parent moved a little): its lists stay as they are and only the cells' stamps move on,
+    // to the same values that taking it out and listing it again would give them.
+    const ColliderPose pose = c->pose();
+    Span span;
+    if (span.of(pose) && span.cx0 == c->cx0_ && span.cz0 == c->cz0_ && span.cx1 == c->cx1_ &&
+        span.cz1 == c->cz1_) {
+      Layer& L = layer(c->layer_);
+      tick();
+      const std::uint64_t t = tick();
+      c->pose_ = pose;
+      for (int z = c->cz0_; z <= c->cz1_; ++z)
+        for (int x = c->cx0_; x <= c->cx1_; ++x) L.stamps[L.index(x, z)] = t;
+      return;
+    }
+    unlist(c);
+    c->pose_ = pose;
+    list(c);
+    return;
+  }
   if (c->inGrid_) unlist(c);
   if (!shown || !c->alive()) return;
   c->pose_ = c->pose();
@@ -118,11 +154,8 @@ void RayGrid::list(Collider* c) {
   c->inGrid_ = true;
   c->member_ = L.members.size();
   L.members.push_back(c);
-  float rx = p.radius + slack(p.centre.x), rz = p.radius + slack(p.centre.z);
-  auto ax0 = cellOf(p.centre.x - rx), ax1 = cellOf(p.centre.x + rx);
-  auto az0 = cellOf(p.centre.z - rz), az1 = cellOf(p.centre.z + rz);
-  bool fits = ax0 && ax1 && az0 && az1 && std::isfinite(p.radius) && *ax1 - *ax0 < kMaxSpan &&
-              *az1 - *az0 < kMaxSpan && L.cover(*ax0, *az0, *ax1, *az1);
+  Span span;
+  const bool fits = span.of(p) && L.cover(span.cx0, span.cz0, span.cx1, span.cz1);
   if (!fits) {
     c->overflow_ = true;
     L.overflow.push_back(c);
@@ -130,14 +163,17 @@ void RayGrid::list(Collider* c) {
     return;
   }
   c->overflow_ = false;
-  c->cx0_ = *ax0;
-  c->cz0_ = *az0;
-  c->cx1_ = *ax1;
-  c->cz1_ = *az1;
+  c->cx0_ = span.cx0;
+  c->cz0_ = span.cz0;
+  c->cx1_ = span.cx1;
+  c->cz1_ = span.cz1;
   for (int z = c->cz0_; z <= c->cz1_; ++z)
     for (int x = c->cx0_; x <= c->cx1_; ++x) {
       std::size_t i = L.index(x, z);
-      L.cells[i].push_back(c);
+      auto& cell = L.cells[i];
+      // A cell that lists anything soon lists a few (a box and the points around it).
+      if (cell.capacity() == 0) cell.reserve(kCellReserve);
+      cell.push_back(c);
       L.stamps[i] = t;
     }
 }

@@ -56,6 +56,11 @@ class RayGrid {
 
  private:
   struct Layer;
+  // The cells a pose's bounds cover; false when they lie beyond reach or span too many.
+  struct Span {
+    int cx0 = 0, cz0 = 0, cx1 = -1, cz1 = -1;
+    bool of(const ColliderPose& p);
+  };
   Layer& layer(int l);
   void unlist(Collider* c);
   void list(Collider* c);

@@ -7,18 +7,27 @@
 namespace eng {
 
 // The life token of a scene object or component. Destroying the owner drops the token, and
-// every Ref taken from it reads as none from then on, even before the memory is freed.
+// every Ref taken from it reads as none from then on, even before the memory is freed. The
+// token is made when the first Ref is taken: most parts of a scene are never referred to.
 class Lifetime {
  public:
-  Lifetime() : token_(std::make_shared<char>(0)) {}
+  Lifetime() = default;
   Lifetime(const Lifetime&) = delete;
   Lifetime& operator=(const Lifetime&) = delete;
-  std::weak_ptr<char> token() const { return token_; }
-  bool alive() const { return token_ != nullptr; }
-  void end() { token_.reset(); }
+  std::weak_ptr<char> token() {
+    if (!alive_) return {};
+    if (!token_) token_ = std::make_shared<char>(0);
+    return token_;
+  }
+  bool alive() const { return alive_; }
+  void end() {
+    alive_ = false;
+    token_.reset();
+  }
 
  private:
   std::shared_ptr<char> token_;
+  bool alive_ = true;
 };
 
 template <class T>

@@ -24,6 +24,13 @@ struct Tween::State {
   std::function<void(float)> apply;  // sets the value for eased progress 0..1
   std::function<void()> finish;      // sets exactly the end value
   std::function<void()> completed;   // the caller's completion callback
+
+  // Every way a tween ends comes here, so the target's count of live tweens stays true.
+  void end() {
+    if (dead) return;
+    dead = true;
+    if (Object* o = target.get()) --o->liveTweens_;
+  }
 };
 
 Tween& Tween::setEase(Ease e) {
@@ -47,7 +54,7 @@ Tween& Tween::onComplete(std::function<void()> fn) {
   return *this;
 }
 void Tween::kill() {
-  if (auto s = state_.lock()) s->dead = true;
+  if (auto s = state_.lock()) s->end();
 }
 bool Tween::active() const {
   auto s = state_.lock();
@@ -71,6 +78,7 @@ World::~World() {
   // since nothing runs or casts a ray again.
   for (auto& o : objects_) o->endLives();
   frameList_.clear();
+  destroyed_.clear();
   gridQueue_.clear();
   grid_.clear();
   objects_.clear();
@@ -157,8 +165,12 @@ void World::runFrameList(bool late) {
 void World::noteNewComponent(Component* c) {
   Object& o = c->object();
   c->frameKey_ = (o.order_ << 12) | (o.components_.size() - 1);
-  newComponents_.push_back(Ref<Component>(c));
+  newComponents_.push_back(c);
   syncComponent(c, o.activeInHierarchy());
+}
+
+void World::noteFrameHooksChanged(Component* c) {
+  syncComponent(c, c->object().activeInHierarchy());
 }
 
 void World::syncComponent(Component* c, bool shown) {
@@ -208,8 +220,9 @@ void World::refreshQueued() const {
 void World::refreshGrid(Object* o, bool shown) const {
   o->gridDirty_ = false;
   o->worldStamp_ = grid_.tick();
-  for (auto& c : o->components_)
-    if (c->isCollider_) grid_.refresh(static_cast<Collider*>(c.get()), shown);
+  if (o->colliders_ > 0)
+    for (auto& c : o->components_)
+      if (c->isCollider_) grid_.refresh(static_cast<Collider*>(c.get()), shown);
   for (Object* ch : o->children_) refreshGrid(ch, shown && ch->active_ && !ch->destroyed());
 }
 
@@ -233,8 +246,8 @@ void World::runSceneLoad() {
 void World::awakeNew() {
   // awake may add further components; they are woken in the same pass.
   for (std::size_t i = 0; i < newComponents_.size(); ++i) {
-    Component* c = newComponents_[i].get();
-    if (c && !c->awoken_) {
+    Component* c = newComponents_[i];
+    if (c->alive() && !c->awoken_) {
       c->awoken_ = true;
       if (c->dataOnly_) {
         c->started_ = true;
@@ -326,15 +339,13 @@ std::vector<Object*> World::findWithTag(const std::string& tag) const {
 }
 
 void World::freeDestroyed() {
-  if (destroyedPending_ == 0) return;
-  destroyedPending_ = 0;
+  if (destroyed_.empty()) return;
   // The grid lets go of the destroyed colliders before their objects go.
   flushGrid();
-  for (auto& o : objects_) {
-    if (!o->destroyed()) continue;
+  for (Object* o : destroyed_) {
     if (Object* p = o->parent()) {
       auto& ch = p->children_;
-      ch.erase(std::remove(ch.begin(), ch.end(), o.get()), ch.end());
+      ch.erase(std::remove(ch.begin(), ch.end(), o), ch.end());
     }
   }
   // Routines of dead owners are dropped before their frames go away.
@@ -344,8 +355,36 @@ void World::freeDestroyed() {
       r.handle = {};
     }
   std::erase_if(routines_, [](const RoutineEntry& r) { return !r.handle; });
-  std::erase_if(unstarted_, [](Component* c) { return !c->alive(); });
-  std::erase_if(objects_, [](const std::unique_ptr<Object>& o) { return o->destroyed(); });
+  if (pruneWaiting_) {
+    pruneWaiting_ = false;
+    std::erase_if(unstarted_, [](Component* c) { return !c->alive(); });
+    std::erase_if(newComponents_, [](Component* c) { return !c->alive(); });
+  }
+  // The objects are kept in creation order, which their order numbers follow, so each
+  // destroyed one is found without reading the others; they are freed in that order.
+  std::vector<std::size_t> at;
+  at.reserve(destroyed_.size());
+  for (Object* o : destroyed_) {
+    auto it = std::lower_bound(
+        objects_.begin(), objects_.end(), o->order_,
+        [](const std::unique_ptr<Object>& a, std::uint64_t k) { return a->order_ < k; });
+    if (it != objects_.end() && it->get() == o)
+      at.push_back(static_cast<std::size_t>(it - objects_.begin()));
+  }
+  destroyed_.clear();
+  if (at.empty()) return;
+  std::sort(at.begin(), at.end());
+  at.erase(std::unique(at.begin(), at.end()), at.end());
+  std::size_t kept = at.front(), next = 0;
+  for (std::size_t i = at.front(); i < objects_.size(); ++i) {
+    if (next < at.size() && at[next] == i) {
+      objects_[i].reset();
+      ++next;
+      continue;
+    }
+    objects_[kept++] = std::move(objects_[i]);
+  }
+  objects_.resize(kept);
 }
 
 // ---------------------------------------------------------------- physics
@@ -496,6 +535,7 @@ Tween World::addTween(Object* target, float duration, std::function<void()> capt
   s->capture = std::move(capture);
   s->apply = std::move(apply);
   s->finish = std::move(finish);
+  if (target) ++target->liveTweens_;
   tweens_.push_back(s);
   return Tween(s);
 }
@@ -506,7 +546,7 @@ void World::runTweens(double dt, bool pausedStep) {
     auto s = tweens_[i];
     if (s->dead) continue;
     if (!s->target) {  // the target is gone: the tween dies with it, without a callback
-      s->dead = true;
+      s->end();
       continue;
     }
     if (pausedStep ? !s->whilePaused || s->stepCreated >= steps_ : s->frameCreated >= frame_)
@@ -535,7 +575,7 @@ void World::runTweens(double dt, bool pausedStep) {
       continue;
     }
     s->finish();
-    s->dead = true;
+    s->end();
     if (s->completed) {
       auto cb = std::move(s->completed);
       cb();
@@ -607,12 +647,14 @@ Tween World::tweenFloat(Object* owner, std::function<float()> get, std::function
 
 void World::killTweens(Object* o) {
   for (auto& s : tweens_)
-    if (s->target.get() == o) s->dead = true;
+    if (s->target.get() == o) s->end();
 }
 
 bool World::isTweening(const Object* o) const {
+  // A live object counts the live tweens aimed at it; a tween without a target matches none.
+  if (o) return !o->destroyed() && o->liveTweens_ > 0;
   for (auto& s : tweens_)
-    if (!s->dead && s->target.get() == o) return true;
+    if (!s->dead && !s->target) return true;
   return false;
 }
 

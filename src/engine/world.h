@@ -197,13 +197,18 @@ class World {
   void registerCollider(Collider* c);
   void unregisterCollider(Collider* c);
   void noteNewComponent(Component* c);
+  void noteFrameHooksChanged(Component* c);
   // The object's transform changed: its colliders and those below it are placed again in the
   // ray grid before the next ray.
   void noteMoved(Object* o);
   // The object was shown, hidden, re-parented or destroyed: the per-frame lists take it in or
   // leave it out at once, the ray grid before the next ray.
   void noteShownChange(Object* o);
-  void noteDestroyed() { ++destroyedPending_; }
+  // The object's life ended; `waiting` when one of its components had not woken or started.
+  void noteDestroyed(Object* o, bool waiting) {
+    destroyed_.push_back(o);
+    pruneWaiting_ = pruneWaiting_ || waiting;
+  }
   std::uint64_t nextObjectOrder() { return ++objectOrder_; }
 
  private:
@@ -247,7 +252,8 @@ class World {
   NullServices nulls_;  // the stand-ins for services the world was not handed
   Services services_;   // never null: absent ones point into nulls_
   std::vector<std::unique_ptr<Object>> objects_;
-  std::vector<Ref<Component>> newComponents_;
+  // Added and not yet woken; freeing the destroyed ones lets go of those among them.
+  std::vector<Component*> newComponents_;
   std::vector<Component*> unstarted_;  // woken, waiting for their first shown frame
   int shownUnstarted_ = 0;             // how many of them are alive and shown
   // Shown, live components with per-frame work, in the order the frame calls them (object
@@ -255,7 +261,9 @@ class World {
   std::vector<Component*> frameList_;
   bool frameListChanged_ = false;
   std::uint64_t objectOrder_ = 0;
-  std::size_t destroyedPending_ = 0;  // objects destroyed and not yet freed
+  std::vector<Object*> destroyed_;  // objects destroyed and not yet freed
+  // A component waiting to wake or to start was destroyed: the waiting lists hold it.
+  bool pruneWaiting_ = false;
   std::vector<Scheduled> scheduled_;
   std::vector<RoutineEntry> routines_;
   std::vector<std::shared_ptr<Tween::State>> tweens_;

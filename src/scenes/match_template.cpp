@@ -53,6 +53,8 @@ Object* build(eng::World& w, const TemplateMaterials& mats, int pointLayer, int 
   Object* root = w.createObject("Match");
   root->layer = matchLayer;
   auto* match = root->addComponent<Match>();
+  // A match's per-frame work is its indicators' upkeep, which an unseen world leaves alone.
+  if (w.unseen()) match->dropFrameHooks();
   // The picking box covers most of the cell; its top (y 0.4) lies above the contact spheres
   // (top y 0.25), so a press meets the box before any contact point.
   auto* box = root->addComponent<eng::BoxCollider>();
@@ -129,22 +131,28 @@ Object* build(eng::World& w, const TemplateMaterials& mats, int pointLayer, int 
     c3 = segment(w, "Connector", side3, {0, 0.02f, -0.3f}, {0.3f, 0.34f, 0.3f}, mats.burn);
   }
 
+  // The steps are built in place. Unbuilt parts (an unseen world's) leave no entry: the burn
+  // passes over a missing object either way.
   auto stepOf = [](std::initializer_list<Object*> objs) {
     MaskedObject m;
-    for (Object* o : objs) m.childMaskList.emplace_back(o);
+    for (Object* o : objs)
+      if (o) m.childMaskList.emplace_back(o);
     return m;
   };
-  Mask d0, d1, d2, d3;
+  auto direction = [&](std::initializer_list<std::initializer_list<Object*>> steps) {
+    Mask d;
+    d.mainMaskList.reserve(steps.size());
+    for (auto step : steps) d.mainMaskList.push_back(stepOf(step));
+    return d;
+  };
+  match->maskList.reserve(4);
   // 0: from the +x end towards -x; the middle step lights the side connectors.
-  d0.mainMaskList = {stepOf({s[4]}), stepOf({s[3]}), stepOf({s[2], c2, c3}), stepOf({s[1]}),
-                     stepOf({s[0]})};
+  match->maskList.push_back(direction({{s[4]}, {s[3]}, {s[2], c2, c3}, {s[1]}, {s[0]}}));
   // 1: from the -x end towards +x.
-  d1.mainMaskList = {stepOf({s[0]}), stepOf({s[1]}), stepOf({s[2], c2, c3}), stepOf({s[3]}),
-                     stepOf({s[4]})};
+  match->maskList.push_back(direction({{s[0]}, {s[1]}, {s[2], c2, c3}, {s[3]}, {s[4]}}));
   // 2 and 3: from one side of the middle out to both ends.
-  d2.mainMaskList = {stepOf({c2}), stepOf({s[2], c3}), stepOf({s[1], s[3]}), stepOf({s[0], s[4]})};
-  d3.mainMaskList = {stepOf({c3}), stepOf({s[2], c2}), stepOf({s[1], s[3]}), stepOf({s[0], s[4]})};
-  match->maskList = {d0, d1, d2, d3};
+  match->maskList.push_back(direction({{c2}, {s[2], c3}, {s[1], s[3]}, {s[0], s[4]}}));
+  match->maskList.push_back(direction({{c3}, {s[2], c2}, {s[1], s[3]}, {s[0], s[4]}}));
   return root;
 }
 
