@@ -106,30 +106,44 @@ std::vector<int> settledCells(const rules::Board& b) {
   return out;
 }
 
-int randomCell(const rules::Board& b, eng::Random& rng) {
-  const std::vector<int> cells = settledCells(b);
-  if (cells.empty()) return -1;
-  return cells[static_cast<std::size_t>(rng.range(0, static_cast<int>(cells.size())))];
+// Whether a direct neighbour of cell g holds a match of its colour: contacts meet only the
+// neighbouring cells, so without one the match can never be ready to burn.
+bool hasNeighbourOfItsColour(const rules::Board& b, int g) {
+  const int colour = b.at(g).colorNumber;
+  const int row = g / rules::kColumns, column = g % rules::kColumns;
+  auto same = [&](int h) { return b.holdsMatch(h) && b.at(h).colorNumber == colour; };
+  return (row > 0 && same(g - rules::kColumns)) || same(g + rules::kColumns) ||
+         (column > 0 && same(g - 1)) || (column + 1 < rules::kColumns && same(g + 1));
+}
+
+// valueOfTurn without a copy of the board: the match is turned in place and turned back.
+TurnValue valueOfTurnIn(rules::Board& b, int g, const std::vector<GoalState>& goals) {
+  TurnValue v{g, 0, 0};
+  if (!b.holdsMatch(g) || b.at(g).state != rules::State::Settled || !hasNeighbourOfItsColour(b, g))
+    return v;
+  const int angle = b.at(g).angle;
+  rules::turn(b, g);
+  if (rules::readyToBurn(b, g)) {
+    const std::vector<int> group = rules::burnGroup(b, g);
+    v.burnt = static_cast<int>(group.size());
+    v.needed = neededIn(b, group, goals);
+  }
+  b.at(g).angle = angle;
+  return v;
 }
 
 }  // namespace
 
 TurnValue valueOfTurn(const rules::Board& b, int g, const std::vector<GoalState>& goals) {
-  TurnValue v{g, 0, 0};
-  if (!b.holdsMatch(g) || b.at(g).state != rules::State::Settled) return v;
   rules::Board turned = b;
-  rules::turn(turned, g);
-  if (!rules::readyToBurn(turned, g)) return v;
-  const std::vector<int> group = rules::burnGroup(turned, g);
-  v.burnt = static_cast<int>(group.size());
-  v.needed = neededIn(turned, group, goals);
-  return v;
+  return valueOfTurnIn(turned, g, goals);
 }
 
 std::vector<TurnValue> burningTurns(const rules::Board& b, const std::vector<GoalState>& goals) {
   std::vector<TurnValue> out;
+  rules::Board turned = b;
   for (int g = 0; g < b.size(); ++g) {
-    TurnValue v = valueOfTurn(b, g, goals);
+    TurnValue v = valueOfTurnIn(turned, g, goals);
     if (v.burnt > 0) out.push_back(v);
   }
   std::stable_sort(out.begin(), out.end(), [](const TurnValue& x, const TurnValue& y) {
@@ -139,10 +153,13 @@ std::vector<TurnValue> burningTurns(const rules::Board& b, const std::vector<Goa
   return out;
 }
 
-namespace {
+int randomCell(const rules::Board& b, eng::Random& rng) {
+  const std::vector<int> cells = settledCells(b);
+  if (cells.empty()) return -1;
+  return cells[static_cast<std::size_t>(rng.range(0, static_cast<int>(cells.size())))];
+}
 
-int greedyTap(const rules::Board& b, const std::vector<GoalState>& goals, eng::Random& rng) {
-  const std::vector<TurnValue> turns = burningTurns(b, goals);
+int greedyTurn(const std::vector<TurnValue>& turns, const rules::Board& b, eng::Random& rng) {
   if (turns.empty()) return randomCell(b, rng);
   // Equal best turns are drawn among, so that a seed, not the cell order, decides.
   std::size_t ties = 1;
@@ -151,8 +168,6 @@ int greedyTap(const rules::Board& b, const std::vector<GoalState>& goals, eng::R
     ++ties;
   return turns[static_cast<std::size_t>(rng.range(0, static_cast<int>(ties)))].cell;
 }
-
-}  // namespace
 
 int humanTap(const Skill& s, const rules::Board& b, const std::vector<GoalState>& goals,
              eng::Random& rng) {
@@ -206,7 +221,7 @@ int chooseTap(Persona p, const rules::Board& b, const std::vector<GoalState>& go
     case Persona::Skilled:
       return humanTap(skillAt(*skillLevelOf(p)), b, goals, rng);
     case Persona::Greedy:
-      return greedyTap(b, goals, rng);
+      return greedyTurn(burningTurns(b, goals), b, rng);
     case Persona::Planner:
       return plannerTap(b, goals, movesLeft, refill ? *refill : refillRulesOf(b), rng);
   }
