@@ -20,7 +20,7 @@ enum class Persona {
   Casual,   // human-like, middle skill: the player the level targets are written for
   Skilled,  // human-like, high skill
   Greedy,   // the turn that burns the most matches of colours still needed
-  Planner,  // rollouts of the best candidate turns under the game's own refill rules
+  Planner,  // greedy's turn unless rollouts under the game's own refill rules find a better one
 };
 
 const std::vector<Persona>& allPersonas();
