@@ -106,45 +106,45 @@ std::vector<int> settledCells(const rules::Board& b) {
   return out;
 }
 
-int randomCell(const rules::Board& b, eng::Random& rng) {
-  const std::vector<int> cells = settledCells(b);
-  if (cells.empty()) return -1;
-  return cells[static_cast<std::size_t>(rng.range(0, static_cast<int>(cells.size())))];
+// Whether a direct neighbour of cell g holds a match of its colour: contacts meet only the
+// neighbouring cells, so without one the match can never be ready to burn.
+bool hasNeighbourOfItsColour(const rules::Board& b, int g) {
+  const int colour = b.at(g).colorNumber;
+  const int row = g / kBoardColumns, column = g % kBoardColumns;
+  auto same = [&](int h) { return b.holdsMatch(h) && b.at(h).colorNumber == colour; };
+  return (row > 0 && same(g - kBoardColumns)) || same(g + kBoardColumns) ||
+         (column > 0 && same(g - 1)) || (column + 1 < kBoardColumns && same(g + 1));
 }
 
-}  // namespace
-
-namespace {
-
-// valueOfTurn on `scratch`, a copy of the board that is handed back as it came: the turn of
-// cell g is undone before the answer returns.
-TurnValue valueOfTurnOn(rules::Board& scratch, int g, const std::vector<GoalState>& goals) {
+// valueOfTurn without a copy of the board: the match is turned in place and turned back.
+TurnValue valueOfTurnIn(rules::Board& b, int g, const std::vector<GoalState>& goals) {
   TurnValue v{g, 0, 0};
-  if (!scratch.holdsMatch(g) || scratch.at(g).state != rules::State::Settled) return v;
-  const rules::Cell before = scratch.at(g);
-  rules::turn(scratch, g);
-  if (rules::readyToBurn(scratch, g)) {
-    const std::vector<int> group = rules::burnGroup(scratch, g);
+  if (!b.holdsMatch(g) || b.at(g).state != rules::State::Settled || !hasNeighbourOfItsColour(b, g))
+    return v;
+  const int angle = b.at(g).angle;
+  rules::turn(b, g);
+  if (rules::readyToBurn(b, g)) {
+    const std::vector<int> group = rules::burnGroup(b, g);
     v.burnt = static_cast<int>(group.size());
-    v.needed = neededIn(scratch, group, goals);
+    v.needed = neededIn(b, group, goals);
   }
-  scratch.at(g) = before;
+  b.at(g).angle = angle;
   return v;
 }
 
 }  // namespace
 
 TurnValue valueOfTurn(const rules::Board& b, int g, const std::vector<GoalState>& goals) {
-  rules::Board scratch = b;
-  return valueOfTurnOn(scratch, g, goals);
+  rules::Board turned = b;
+  return valueOfTurnIn(turned, g, goals);
 }
+
 
 std::vector<TurnValue> burningTurns(const rules::Board& b, const std::vector<GoalState>& goals) {
   std::vector<TurnValue> out;
-  // One copy serves every cell's turn.
-  rules::Board scratch = b;
+  rules::Board turned = b;
   for (int g = 0; g < b.size(); ++g) {
-    TurnValue v = valueOfTurnOn(scratch, g, goals);
+    TurnValue v = valueOfTurnIn(turned, g, goals);
     if (v.burnt > 0) out.push_back(v);
   }
   std::stable_sort(out.begin(), out.end(), [](const TurnValue& x, const TurnValue& y) {
@@ -154,10 +154,13 @@ std::vector<TurnValue> burningTurns(const rules::Board& b, const std::vector<Goa
   return out;
 }
 
-namespace {
+int randomCell(const rules::Board& b, eng::Random& rng) {
+  const std::vector<int> cells = settledCells(b);
+  if (cells.empty()) return -1;
+  return cells[static_cast<std::size_t>(rng.range(0, static_cast<int>(cells.size())))];
+}
 
-int greedyTap(const rules::Board& b, const std::vector<GoalState>& goals, eng::Random& rng) {
-  const std::vector<TurnValue> turns = burningTurns(b, goals);
+int greedyTurn(const std::vector<TurnValue>& turns, const rules::Board& b, eng::Random& rng) {
   if (turns.empty()) return randomCell(b, rng);
   // Equal best turns are drawn among, so that a seed, not the cell order, decides.
   std::size_t ties = 1;
@@ -166,8 +169,6 @@ int greedyTap(const rules::Board& b, const std::vector<GoalState>& goals, eng::R
     ++ties;
   return turns[static_cast<std::size_t>(rng.range(0, static_cast<int>(ties)))].cell;
 }
-
-}  // namespace
 
 int humanTap(const Skill& s, const rules::Board& b, const std::vector<GoalState>& goals,
              eng::Random& rng) {
@@ -221,7 +222,7 @@ int chooseTap(Persona p, const rules::Board& b, const std::vector<GoalState>& go
     case Persona::Skilled:
       return humanTap(skillAt(*skillLevelOf(p)), b, goals, rng);
     case Persona::Greedy:
-      return greedyTap(b, goals, rng);
+      return greedyTurn(burningTurns(b, goals), b, rng);
     case Persona::Planner:
       return plannerTap(b, goals, movesLeft, refill ? *refill : refillRulesOf(b), rng);
   }

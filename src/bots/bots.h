@@ -20,7 +20,7 @@ enum class Persona {
   Casual,   // human-like, middle skill: the player the level targets are written for
   Skilled,  // human-like, high skill
   Greedy,   // the turn that burns the most matches of colours still needed
-  Planner,  // rollouts of the best candidate turns under the game's own refill rules
+  Planner,  // greedy's turn unless rollouts under the game's own refill rules find a better one
 };
 
 const std::vector<Persona>& allPersonas();
@@ -62,8 +62,16 @@ TurnValue valueOfTurn(const rules::Board& b, int g, const std::vector<GoalState>
 // The turns that burn something, best first (needed, then burnt, then lower cell number).
 std::vector<TurnValue> burningTurns(const rules::Board& b, const std::vector<GoalState>& goals);
 
-// The planner's choice: rollouts of each of the best candidate turns on a rules copy of the
-// board, where new matches drop in by the refill's rules (`refill`) with the bot's own draws.
+// Any settled match, drawn; -1 when none is.
+int randomCell(const rules::Board& b, eng::Random& rng);
+
+// Greedy's choice among a board's burning turns (best first, as burningTurns gives them): one
+// of the equal best, drawn; with none, any match, drawn.
+int greedyTurn(const std::vector<TurnValue>& turns, const rules::Board& b, eng::Random& rng);
+
+// The planner's choice: greedy's turn (drawn from `rng` as greedy draws it), unless rollouts of
+// the candidate turns on a rules copy of the board, where new matches drop in by the refill's
+// rules (`refill`) with draws of the planner's own, show another turn clearly better.
 int plannerTap(const rules::Board& b, const std::vector<GoalState>& goals, int movesLeft,
                const rules::RefillRules& refill, eng::Random& rng);
 

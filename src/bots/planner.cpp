@@ -1,10 +1,10 @@
-// The planner persona: rollouts of each of the best candidate turns on a rules copy of the
-// board that follows the game's own rules for what happens after a turn: the burnt matches
-// go, the matches above fall, and new matches drop in with the refill's own turn, colour and
-// pattern rules (board/rules.h), drawn from the planner's generator since the real draws are
-// not known before the matches land. Groups the refill forms burn by themselves only where
-// the level keeps the automatic burn scan, and nothing after the last move counts: the level
-// is decided when that move's burn ends.
+// The planner persona: greedy's turn, left only for a candidate turn whose rollouts on a rules
+// copy of the board do clearly better. The copy follows the game's own rules for what happens
+// after a turn: the burnt matches go, the matches above fall, and new matches drop in with the
+// refill's own turn, colour and pattern rules (board/rules.h), drawn from the planner's own
+// generator since the real draws are not known before the matches land. Groups the refill
+// forms burn by themselves only where the level keeps the automatic burn scan, and nothing
+// after the last move counts: the level is decided when that move's burn ends.
 #include <algorithm>
 
 #include "bots/bots.h"
@@ -14,11 +14,20 @@ namespace mf::bots {
 
 namespace {
 
-constexpr int kCandidates = 6;  // best single turns tried
+constexpr int kCandidates = 6;  // turns tried: greedy's, then the best other burning turns
 constexpr int kRollouts = 6;    // rollouts of each
 constexpr int kDepth = 3;       // further turns in a rollout, played greedily
 constexpr int kCascadeLimit = 12;
 constexpr double kWinBonus = 1000;
+// What a rollout that ends undecided counts for each match of a needed colour that touches
+// one of its colour (the stock a later turn burns from), against 1 for a goal match burnt.
+constexpr double kLinkWorth = 0.1;
+// The planner leaves greedy's turn only for one whose rollouts did better by this much on
+// average (goal matches); when the best other turn is within kClose of greedy's, both get
+// kMoreRollouts more before that is decided.
+constexpr double kMargin = 0.5;
+constexpr double kClose = 2;
+constexpr int kMoreRollouts = 12;
 
 struct Model {
   rules::Board board;
@@ -74,13 +83,19 @@ struct Model {
   }
 };
 
-// Any settled cell, drawn.
-int anySettled(const rules::Board& b, eng::Random& rng) {
-  std::vector<int> still;
-  for (int g = 0; g < b.size(); ++g)
-    if (b.at(g).state == rules::State::Settled) still.push_back(g);
-  if (still.empty()) return -1;
-  return still[static_cast<std::size_t>(rng.range(0, static_cast<int>(still.size())))];
+// Matches of colours still needed that touch a match of their colour: the stock a later turn
+// can burn from.
+int linkedNeeded(const Model& m) {
+  int n = 0;
+  for (int g = 0; g < m.board.size(); ++g) {
+    const rules::Cell& c = m.board.at(g);
+    if (c.state != rules::State::Settled) continue;
+    const bool open = std::any_of(m.goals.begin(), m.goals.end(), [&](const GoalState& goal) {
+      return goal.left > 0 && goal.colorNumber == c.colorNumber;
+    });
+    if (open && !rules::contactList(m.board, g).empty()) ++n;
+  }
+  return n;
 }
 
 double rollout(Model m, int first, eng::Random& rng) {
@@ -88,11 +103,13 @@ double rollout(Model m, int first, eng::Random& rng) {
   for (int d = 0; d < kDepth && !m.won() && m.movesLeft > 0; ++d) {
     const std::vector<TurnValue> turns = burningTurns(m.board, m.goals);
     // Without a burning turn the rollout spends a move on an arbitrary turn.
-    const int g = turns.empty() ? anySettled(m.board, rng) : turns.front().cell;
+    const int g = turns.empty() ? randomCell(m.board, rng) : turns.front().cell;
     if (g < 0) break;
     m.play(g, rng);
   }
-  return m.needed + (m.won() ? kWinBonus + m.movesLeft : 0);
+  if (m.won()) return m.needed + kWinBonus + m.movesLeft;
+  // With no move left nothing more burns.
+  return m.needed + (m.movesLeft > 0 ? kLinkWorth * linkedNeeded(m) : 0);
 }
 
 }  // namespace
@@ -114,35 +131,48 @@ rules::RefillRules refillRulesOf(const rules::Board& b) {
 int plannerTap(const rules::Board& b, const std::vector<GoalState>& goals, int movesLeft,
                const rules::RefillRules& refill, eng::Random& rng) {
   const std::vector<TurnValue> turns = burningTurns(b, goals);
-  std::vector<int> candidates;
-  for (const TurnValue& v : turns) {
-    if (static_cast<int>(candidates.size()) == kCandidates) break;
-    candidates.push_back(v.cell);
-  }
-  // A turn that wins at once needs no rollout: the best such turn is greedy's first.
-  if (!turns.empty()) {
-    int open = 0;
-    for (const GoalState& g : goals) open += std::max(0, g.left);
-    if (turns.front().needed >= open && open > 0) return turns.front().cell;
-  }
-  // Without a turn that burns, a few random turns may still set up a group.
-  while (candidates.size() < 2) {
-    const int g = anySettled(b, rng);
-    if (g < 0) return -1;
-    candidates.push_back(g);
-  }
+  // Greedy's turn, drawn from the bot's generator exactly as greedy draws it, so that where
+  // the rollouts see nothing better the planner plays greedy's very game.
+  const int greedy = greedyTurn(turns, b, rng);
+  if (greedy < 0) return -1;
+  // A turn that wins at once needs no rollout, and greedy's is one.
+  int open = 0;
+  for (const GoalState& g : goals) open += std::max(0, g.left);
+  if (!turns.empty() && turns.front().needed >= open && open > 0) return greedy;
+  // The rollouts draw from a generator of their own, seeded from where the bot's stands, and
+  // leave the bot's to greedy's draws.
+  eng::Random own(rng.seedValue() * 0x9e3779b1u + static_cast<std::uint32_t>(rng.draws()));
+  std::vector<int> candidates{greedy};
+  auto add = [&](int g) {
+    if (g >= 0 && std::find(candidates.begin(), candidates.end(), g) == candidates.end())
+      candidates.push_back(g);
+  };
+  for (std::size_t i = 0; i < turns.size() && static_cast<int>(candidates.size()) < kCandidates;
+       ++i)
+    add(turns[i].cell);
+  // With one burning turn or none, a random turn may still set up a group.
+  if (candidates.size() < 2) add(randomCell(b, own));
+  if (candidates.size() == 1) return greedy;
+
   const Model start{b, goals, &refill, movesLeft, 0};
-  int best = candidates.front();
-  double bestScore = -1;
-  for (int c : candidates) {
-    double total = 0;
-    for (int r = 0; r < kRollouts; ++r) total += rollout(start, c, rng);
-    if (total > bestScore) {
-      bestScore = total;
-      best = c;
-    }
+  std::vector<double> total(candidates.size(), 0);
+  std::vector<int> runs(candidates.size(), 0);
+  auto run = [&](std::size_t i, int n) {
+    for (int r = 0; r < n; ++r) total[i] += rollout(start, candidates[i], own);
+    runs[i] += n;
+  };
+  auto lead = [&](std::size_t i) { return total[i] / runs[i] - total[0] / runs[0]; };
+  std::size_t best = 0;
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    run(i, kRollouts);
+    if (i > 0 && (best == 0 || lead(i) > lead(best))) best = i;
   }
-  return best;
+  if (lead(best) <= 0) return greedy;
+  if (lead(best) < kClose) {
+    run(0, kMoreRollouts);
+    run(best, kMoreRollouts);
+  }
+  return lead(best) > kMargin ? candidates[best] : greedy;
 }
 
 }  // namespace mf::bots

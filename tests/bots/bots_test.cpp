@@ -54,6 +54,35 @@ TEST(Bots, PlannerTakesTheWinningLastTurn) {
   EXPECT_EQ(bots::chooseTap(bots::Persona::Planner, b, {{0, 3, 3}, {3, 5, 5}}, 1, rng), 18);
 }
 
+// The planner draws from the bot's generator just what greedy draws (its rollouts draw from
+// their own), so where it keeps greedy's turn it plays greedy's very game.
+TEST(Bots, PlannerLeavesTheBotsGeneratorToGreedysDraws) {
+  const rules::Board b = knownBoard();
+  const rules::Board still = board({kRowA, kRowB});
+  const struct {
+    const char* name;
+    const rules::Board* board;
+    std::vector<bots::GoalState> goals;
+  } cases[] = {
+      {"one best turn", &b, {{0, 10, 10}}},
+      {"two goals", &b, {{0, 10, 10}, {3, 10, 10}}},
+      {"nothing needed", &b, {{3, 10, 0}}},
+      {"nothing burns", &still, {{0, 10, 10}}},
+  };
+  for (const auto& c : cases) {
+    eng::Random planner(9), greedy(9);
+    const int tap = bots::chooseTap(bots::Persona::Planner, *c.board, c.goals, 8, planner);
+    const int greedyTap = bots::chooseTap(bots::Persona::Greedy, *c.board, c.goals, 8, greedy);
+    EXPECT_EQ(planner.draws(), greedy.draws()) << c.name;
+    EXPECT_EQ(planner.range(0, 1000), greedy.range(0, 1000)) << c.name;
+    EXPECT_TRUE(c.board->holdsMatch(tap)) << c.name;
+    // Where no turn burns, no rollout sees a better one than greedy's.
+    if (c.board == &still) {
+      EXPECT_EQ(tap, greedyTap) << c.name;
+    }
+  }
+}
+
 // One skill level sets the three traits together: higher skill slips less, ranks turns more
 // sharply and sees more rows; at the top it is greedy's play.
 TEST(Bots, SkillLevelsClimbTogether) {
@@ -117,23 +146,30 @@ TEST(Bots, LadderKeepsItsOrderInWholeGames) {
   EXPECT_LT(wins.front(), wins.back());
 }
 
-// The planner wins at least as often as greedy: on a few shipped levels, and on a tight level
-// without the burn scan, where knowing that refill-formed groups wait for a turn is worth
-// most (the full check is `matchfire-levels rate --personas greedy,planner`).
+// The planner wins at least as often as greedy: on two shipped levels (029 is the one where
+// the two are closest), and clearly more often on a tight level without the burn scan, where
+// knowing that refill-formed groups wait for a turn is worth most (the full check is
+// `matchfire-levels rate --personas greedy,planner`).
 TEST(Bots, PlannerWinsAtLeastAsOftenAsGreedy) {
-  std::vector<LevelFile> levels;
-  for (std::size_t index : {19u, 39u}) levels.push_back(shippedLevels().at(index));
+  struct Case {
+    LevelFile level;
+    std::uint32_t seeds;
+    int lead;  // wins the planner must have over greedy's
+  };
+  std::vector<Case> cases;
+  for (std::size_t index : {19u, 28u}) cases.push_back({shippedLevels().at(index), 12, 0});
   LevelFile tight = shippedLevels().at(7);
   tight.otoControl = false;
   tight.missions[static_cast<std::size_t>(tight.levelNumber)].moveCount = 12;
-  levels.push_back(tight);
-  for (const LevelFile& level : levels) {
+  cases.push_back({tight, 20, 5});
+  for (const Case& c : cases) {
     int greedy = 0, planner = 0;
-    for (std::uint32_t seed = 1; seed <= 20; ++seed) {
-      greedy += bots::playGame(level, bots::Persona::Greedy, seed).won;
-      planner += bots::playGame(level, bots::Persona::Planner, seed).won;
+    for (std::uint32_t seed = 1; seed <= c.seeds; ++seed) {
+      greedy += bots::playGame(c.level, bots::Persona::Greedy, seed).won;
+      planner += bots::playGame(c.level, bots::Persona::Planner, seed).won;
     }
-    EXPECT_GE(planner, greedy) << level.name << (level.otoControl ? "" : " without the scan");
+    EXPECT_GE(planner, greedy + c.lead)
+        << c.level.name << (c.level.otoControl ? "" : " without the scan");
   }
 }
 
