@@ -176,13 +176,14 @@ image=$!
 wait_all "$ttf" "$image" "$googletest"
 
 # Headers only, the same files under the prefix: nlohmann-json, CLI11, and the OpenGL function
-# types the renderer declares its table with (WebGL 2 serves the same calls).
+# types the renderer declares its table with (WebGL 2 serves the same calls). Copied with their
+# dates, so that a second run finds nothing newer than what it built and rebuilds nothing.
 mkdir -p "$prefix/include/GL" "$prefix/share/cmake"
 rm -rf "$prefix/include/nlohmann" "$prefix/include/CLI" "$prefix/share/cmake/nlohmann_json" \
   "$prefix/share/cmake/CLI11"
-cp -r /usr/include/nlohmann /usr/include/CLI "$prefix/include/"
-cp -r /usr/share/cmake/nlohmann_json /usr/share/cmake/CLI11 "$prefix/share/cmake/"
-cp /usr/include/GL/glcorearb.h "$prefix/include/GL/"
+cp -a /usr/include/nlohmann /usr/include/CLI "$prefix/include/"
+cp -a /usr/share/cmake/nlohmann_json /usr/share/cmake/CLI11 "$prefix/share/cmake/"
+cp -a /usr/include/GL/glcorearb.h "$prefix/include/GL/"
 
 # --- the game
 echo "web: building the game in $wasm"
