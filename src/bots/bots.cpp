@@ -139,7 +139,6 @@ TurnValue valueOfTurn(const rules::Board& b, int g, const std::vector<GoalState>
   return valueOfTurnIn(turned, g, goals);
 }
 
-
 std::vector<TurnValue> burningTurns(const rules::Board& b, const std::vector<GoalState>& goals) {
   std::vector<TurnValue> out;
   rules::Board turned = b;
