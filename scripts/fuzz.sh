@@ -16,7 +16,7 @@ case "$seconds" in '' | *[!0-9]*) echo "fuzz: SECONDS must be a whole number, go
 dir="$root/build/fuzz"
 targets=(level_file remote_config store store_roundtrip scenario plan ratings)
 
-cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
   -DCMAKE_CXX_COMPILER=clang++-14 -DMATCHFIRE_FUZZ=ON -DMATCHFIRE_FRONTEND=OFF \
   -DMATCHFIRE_BENCH=OFF >/dev/null
 cmake --build "$dir" --parallel "$(nproc)" --target "${targets[@]/%/_fuzz}"
