@@ -16,7 +16,7 @@
 #include "bots/bots.h"
 #include "bots/player.h"
 #include "support/by_build.h"
-#include "support/test_game.h"
+#include "support/test_board.h"
 
 namespace mf::test {
 namespace {
@@ -75,7 +75,7 @@ bool raysAgreeAtRest(GridController& gc, const std::string& where) {
 TEST(RulesBridge, ShippedStartingBoards) {
   for (const LevelFile& level : shippedLevels()) {
     EXPECT_EQ(rules::boardOf(level).cells.size(), level.cells.size());
-    TestGame g(level);
+    TestBoard g(level);
     g.start(2);
     expectAgrees(g.grid(), level.name);
   }
@@ -93,7 +93,7 @@ TEST(RulesBridge, EveryPairOfTurns) {
                                      "0" + std::string(b) + " 0" + a + " 1v 2v 1v 2v 1v 2v",
                                      "2v 1v 2v 1v 2v 1v 2v 1v"});
         level.otoControl = false;
-        TestGame g(level);
+        TestBoard g(level);
         g.start(2);
         expectAgrees(g.grid(), row);
       }
@@ -259,13 +259,13 @@ TEST(RulesBridge, InBetweenStatesAreNotAtRest) {
   level.otoControl = false;
   {
     SCOPED_TRACE("settled");
-    TestGame g(level);
+    TestBoard g(level);
     g.start(2);
     EXPECT_TRUE(RestingBoard(g.grid()));
   }
   {
     SCOPED_TRACE("a match mid-turn, and again at rest once it has turned");
-    TestGame g(level);
+    TestBoard g(level);
     g.start(2);
     g.tap(12);
     g.frames(3);
@@ -276,31 +276,31 @@ TEST(RulesBridge, InBetweenStatesAreNotAtRest) {
   }
   struct Case {
     const char* name;
-    void (*change)(TestGame&);
+    void (*change)(TestBoard&);
   };
   const Case cases[] = {
       {"moved off its cell",
-       [](TestGame& g) {
+       [](TestBoard& g) {
          g.activeAt(9)->object().localPosition = {0.5f, 0, 0};
        }},
       {"off a quarter turn",
-       [](TestGame& g) {
+       [](TestBoard& g) {
          g.activeAt(9)->object().setEulerAngles({0, 45, 0});
        }},
-      {"a shuffle under way", [](TestGame& g) { g.grid().shuffle = true; }},
+      {"a shuffle under way", [](TestBoard& g) { g.grid().shuffle = true; }},
       {"dropping in (placed, not yet landed)",
-       [](TestGame& g) {
+       [](TestBoard& g) {
          g.cell(9).match->clickOn = false;
          g.cell(9).activeMatch.reset();
        }},
       {"a contact point moved",
-       [](TestGame& g) {
+       [](TestBoard& g) {
          g.activeAt(9)->matchPointList[2]->object().localPosition = {1, 0, 0};
        }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TestGame g(level);
+    TestBoard g(level);
     g.start(2);
     c.change(g);
     EXPECT_FALSE(RestingBoard(g.grid()));
